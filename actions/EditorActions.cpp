@@ -1,0 +1,67 @@
+#include "EditorActions.h"
+
+#include "ConfirmedAction.h"
+#include "Names.h"
+
+namespace orvak {
+namespace {
+
+void saveTo(Platform& platform, const Document& document, const QString& target)
+{
+    platform.ShowMessage(
+        QStringLiteral("You will have to delete this file after using it, because if not your "
+                       "next html page will be saved over it. The file was saved in the program "
+                       "files of your computer."),
+        MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Enter file name"));
+    platform.OpenForOutput(target);
+    platform.WriteLine(document.GetText());
+    platform.CloseOutput();
+}
+
+} // namespace
+
+void ShowCredits(Platform& platform)
+{
+    platform.ShowMessage(QStringLiteral("This program was created by Kestlow and its interface "
+                                        "was designed by Marrowin"),
+                         MB_OK, QStringLiteral("creation"));
+}
+
+void QuitProgram(Platform& platform)
+{
+    runConfirmed(platform,
+                 {QStringLiteral("Are you sure you want to quit?"), QStringLiteral("Quit")},
+                 [&] { platform.EndProgram(); });
+}
+
+void ClearText(Document& document)
+{
+    document.Clear();
+}
+
+void SaveHtmlPage(Platform& platform, const Document& document)
+{
+    saveTo(platform, document, HtmlPageSaveTarget);
+}
+
+void SaveSourceText(Platform& platform, const Document& document)
+{
+    saveTo(platform, document, SourceTextSaveTarget);
+}
+
+void PreviewPage(Platform& platform)
+{
+    runConfirmed(platform,
+                 {QStringLiteral("You have to save your project before you preview it, else it "
+                                 "won't work and you might loose your work. Are you sure you "
+                                 "want to continue?"),
+                  QStringLiteral("Preview")},
+                 [&] { platform.LaunchCommand(ExplorerCommand + HtmlPageFile, SW_SHOWNORMAL); });
+}
+
+void OpenWebSite(Platform& platform)
+{
+    platform.LaunchCommand(ExplorerCommand + WebSiteAddress, SW_SHOWMINIMIZED);
+}
+
+} // namespace orvak

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Form1.h"
+#include "Form2.h"
+#include "Platform.h"
+
+#include <QPointer>
+
+namespace orvak {
+
+// The running editor: the main window, and the one folder options window when it is open.
+class EditorApp {
+public:
+    explicit EditorApp(Platform& platform);
+
+    // Shows the credits, then the main window once they are answered.
+    void start();
+    // Opens the folder options window, or brings the open one to the front.
+    void ShowFolderOptions();
+
+    Form1& mainWindow() { return m_form1; }
+    // The folder options window, or null while none is open.
+    Form2* folderOptions() const { return m_form2; }
+
+private:
+    Platform& m_platform;
+    QPointer<Form2> m_form2;
+    Form1 m_form1;
+};
+
+} // namespace orvak

@@ -1,0 +1,109 @@
+#include "FailureReport.h"
+
+#include "Layouts.h"
+
+#include <QStringList>
+
+namespace orvak {
+namespace {
+
+enum class Subject { File, Folder, Files, Program };
+
+Subject subjectOf(const QString& operation)
+{
+    if (operation == u"MakeFolder" || operation == u"RemoveFolder")
+        return Subject::Folder;
+    if (operation == u"DeleteFiles")
+        return Subject::Files;
+    if (operation == u"LaunchCommand")
+        return Subject::Program;
+    return Subject::File;
+}
+
+QString headline(Subject subject)
+{
+    switch (subject) {
+    case Subject::File: return QStringLiteral("The file could not be saved.");
+    case Subject::Folder: return QStringLiteral("The folder could not be changed.");
+    case Subject::Files: return QStringLiteral("The files could not be deleted.");
+    case Subject::Program: return QStringLiteral("The program could not be started.");
+    }
+    return {};
+}
+
+QString quoted(const QString& caption)
+{
+    return QLatin1Char('"') + caption + QLatin1Char('"');
+}
+
+QString wayOut(Subject subject, FailureCause cause)
+{
+    const QString folderOptions = quoted(form1Layout().control(QStringLiteral("folderopt")).caption);
+    const QString create = quoted(form2Layout().control(QStringLiteral("foldermaker")).caption);
+    const QString removeWithFiles =
+        quoted(form2Layout().control(QStringLiteral("folderemove")).caption);
+    switch (cause) {
+    case FailureCause::FolderMissing:
+        if (subject == Subject::Program)
+            break;
+        return QStringLiteral("The storage folder does not exist. Create it with %1 and then %2.")
+            .arg(folderOptions, create);
+    case FailureCause::NotAFolder:
+        return QStringLiteral("A file stands where the storage folder should be. Move or rename "
+                              "that file, then try again.");
+    case FailureCause::IsAFolder:
+        return QStringLiteral("A folder has the name of the file. Move or rename that folder, "
+                              "then save again.");
+    case FailureCause::AlreadyExists:
+        return QStringLiteral("The storage folder is already there, ready for your pages.");
+    case FailureCause::NotEmpty:
+        return QStringLiteral("The storage folder holds files or folders: empty it first, or "
+                              "use %1.")
+            .arg(removeWithFiles);
+    case FailureCause::NoMatch:
+        return QStringLiteral("There is no file in the storage folder to delete.");
+    case FailureCause::NoSpace:
+        return QStringLiteral("The disk is full. Make room on it, then try again.");
+    case FailureCause::AccessDenied:
+        return QStringLiteral("You are not allowed to change it. Check its permissions, then "
+                              "try again.");
+    case FailureCause::ProgramNotFound:
+        return QStringLiteral("Install the program (on Linux it comes with xdg-utils), then try "
+                              "again.");
+    case FailureCause::Other: break;
+    }
+    return {};
+}
+
+} // namespace
+
+Message describeFailure(const PlatformError& error, const QString& action)
+{
+    const Subject subject = subjectOf(error.operation());
+    QStringList parts{headline(subject)};
+    QString where = error.subject();
+    if (!error.hostPath().isEmpty() && error.hostPath() != error.subject())
+        where += QStringLiteral("\n(on this computer: %1)").arg(error.hostPath());
+    if (!where.isEmpty())
+        parts << where;
+    parts << QStringLiteral("Reason: %1.").arg(error.reason());
+    const QString way = wayOut(subject, error.cause());
+    if (!way.isEmpty())
+        parts << way;
+    if (subject == Subject::File)
+        parts << QStringLiteral("Any earlier saved file is unchanged, and your text is still in "
+                                "the text box.");
+    return {parts.join(QStringLiteral("\n\n")), action + QStringLiteral(" failed")};
+}
+
+void runReported(Platform& platform, const QString& action, const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const PlatformError& error) {
+        const Message report = describeFailure(error, action);
+        platform.ShowMessage(report.prompt, MB_OK | MB_ICONSTOP, report.title);
+    }
+}
+
+} // namespace orvak

@@ -1,0 +1,33 @@
+#include "Form2.h"
+
+#include "CaptionButton.h"
+#include "FailureReport.h"
+#include "FolderActions.h"
+
+namespace orvak {
+
+Form2::Form2(Platform& platform)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      m_platform(platform), m_controls(this, form2Layout())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setGeometry(QRect(*form2Layout().position, form2Layout().clientSize));
+
+    const std::pair<const char16_t*, void (*)(Platform&)> wiring[] = {
+        {u"foldermaker", &CreateStorageFolder},
+        {u"openfolder", &OpenStorageFolder},
+        {u"folderempty", &EmptyStorageFolder},
+        {u"Command1", &RemoveStorageFolder},
+        {u"folderemove", &RemoveStorageFolderAndFiles},
+    };
+    for (const auto& [name, action] : wiring) {
+        CaptionButton* button = m_controls.button(QString::fromUtf16(name));
+        connect(button, &QPushButton::clicked, this, [this, caption = button->text(), action] {
+            runReported(m_platform, caption, [this, action] { action(m_platform); });
+        });
+    }
+    m_controls.widget(QStringLiteral("foldermaker"))->setFocus();
+}
+
+} // namespace orvak

@@ -1,0 +1,69 @@
+#include "WindowBuilder.h"
+
+#include "CaptionButton.h"
+#include "HtmlBox.h"
+
+#include <QIcon>
+
+namespace orvak {
+namespace {
+
+QFont fontFor(const FontSpec& spec)
+{
+    QFont font(spec.family);
+    font.setPointSizeF(spec.pointSize);
+    font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QWidget* makeControl(const ControlLayout& entry, QWidget* window)
+{
+    if (entry.kind == ControlKind::TextBox)
+        return new HtmlBox(window);
+    auto* button = new CaptionButton(entry.caption, window);
+    button->setAutoDefault(false);
+    if (entry.kind == ControlKind::PictureButton)
+        button->setPicture(QPixmap(QStringLiteral(":/artwork/folderopt.bmp")));
+    return button;
+}
+
+} // namespace
+
+Controls::Controls(QWidget* window, const WindowLayout& layout)
+{
+    window->setObjectName(layout.name);
+    window->setWindowTitle(layout.caption);
+    window->setWindowIcon(QIcon(layout.icon));
+    window->setFixedSize(layout.clientSize);
+    window->setFont(fontFor(controlFont()));
+
+    QWidget* previous = nullptr;
+    for (const ControlLayout& entry : layout.controls) {
+        QWidget* control = makeControl(entry, window);
+        control->setObjectName(entry.name);
+        control->setGeometry(entry.geometry);
+        control->setFont(fontFor(entry.font.value_or(controlFont())));
+        control->setToolTip(entry.tooltip);
+        control->setAccessibleName(entry.accessibleName);
+        control->setFocusPolicy(Qt::StrongFocus);
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+        m_widgets.insert(entry.name, control);
+    }
+}
+
+CaptionButton* Controls::button(const QString& name) const
+{
+    return qobject_cast<CaptionButton*>(m_widgets.value(name));
+}
+
+HtmlBox* Controls::textBox(const QString& name) const
+{
+    return qobject_cast<HtmlBox*>(m_widgets.value(name));
+}
+
+} // namespace orvak

@@ -1,0 +1,21 @@
+#include "DesktopPlatform.h"
+#include "EditorApp.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    if (!orvak::displayAvailable()) {
+        std::fputs("orvak-html-editor needs a desktop session to show its windows.\n"
+                   "Start it from your desktop, or without one under xvfb-run.\n",
+                   stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvak-html-editor"));
+    orvak::DesktopPlatform platform;
+    orvak::EditorApp editor(platform);
+    editor.start();
+    return QApplication::exec();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace orvak {
+
+// Maps the Windows paths the program names ("c:\Program Files\...") onto this computer.
+class DriveMapping {
+public:
+    // driveRoot is the host folder that stands for "c:\" (unused where paths are native).
+    explicit DriveMapping(QString driveRoot);
+
+    // The drive's host folder: drive_c in the program's data folder under the XDG data home.
+    static QString defaultDriveRoot();
+
+    // The host path of a Windows path, each component matched ignoring letter case.
+    // Creates the drive folder and its "Program Files" first when they are missing.
+    // Throws PlatformError for a path outside drive C:.
+    QString hostPath(const QString& windowsPath, const QString& operation) const;
+
+    const QString& driveRoot() const { return m_driveRoot; }
+
+private:
+    QString m_driveRoot;
+};
+
+} // namespace orvak

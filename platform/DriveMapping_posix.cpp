@@ -1,0 +1,57 @@
+#include "DriveMapping.h"
+
+#include "PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orvak {
+namespace {
+
+// The entry of folder that is named like component: the exact name when there is one,
+// else one equal ignoring letter case, else the name as written.
+QString matchEntry(const QString& folder, const QString& component)
+{
+    const QString exact = folder + QLatin1Char('/') + component;
+    if (QFileInfo(exact).exists() || QFileInfo(exact).isSymLink())
+        return component;
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        if (name.compare(component, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return component;
+}
+
+} // namespace
+
+DriveMapping::DriveMapping(QString driveRoot) : m_driveRoot(std::move(driveRoot)) {}
+
+QString DriveMapping::defaultDriveRoot()
+{
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(dataHome + QStringLiteral("/orvak-html-editor/drive_c"));
+}
+
+QString DriveMapping::hostPath(const QString& windowsPath, const QString& operation) const
+{
+    const bool onDriveC = windowsPath.size() >= 3 &&
+                          windowsPath.first(3).compare(QStringLiteral("c:\\"),
+                                                       Qt::CaseInsensitive) == 0;
+    if (!onDriveC) {
+        throw PlatformError(operation, windowsPath, QString(), FailureCause::Other,
+                            QStringLiteral("only paths on drive C: are known to this program"));
+    }
+    QDir().mkpath(m_driveRoot + QStringLiteral("/Program Files"));
+
+    QString host = m_driveRoot;
+    const QStringList components = windowsPath.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& component : components)
+        host += QLatin1Char('/') + matchEntry(host, component);
+    return host;
+}
+
+} // namespace orvak

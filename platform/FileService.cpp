@@ -1,0 +1,245 @@
+#include "FileService.h"
+
+#include "AnsiEncoder.h"
+#include "PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+namespace orvak {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path toFsPath(const QString& path)
+{
+    return fs::path(path.toStdU16String());
+}
+
+FailureCause causeOf(const std::error_code& error)
+{
+    if (error == std::errc::no_such_file_or_directory)
+        return FailureCause::FolderMissing;
+    if (error == std::errc::not_a_directory)
+        return FailureCause::NotAFolder;
+    if (error == std::errc::is_a_directory)
+        return FailureCause::IsAFolder;
+    if (error == std::errc::directory_not_empty)
+        return FailureCause::NotEmpty;
+    if (error == std::errc::file_exists)
+        return FailureCause::AlreadyExists;
+    if (error == std::errc::no_space_on_device || error == std::errc::file_too_large)
+        return FailureCause::NoSpace;
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+        error == std::errc::read_only_file_system)
+        return FailureCause::AccessDenied;
+    return FailureCause::Other;
+}
+
+QString reasonOf(const std::error_code& error)
+{
+    return QString::fromStdString(error.message());
+}
+
+// What stands at a host path, without following a final symbolic link.
+enum class Entry { Missing, Folder, Other };
+
+Entry entryAt(const QString& hostPath)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(toFsPath(hostPath), error);
+    if (error || status.type() == fs::file_type::not_found)
+        return Entry::Missing;
+    return status.type() == fs::file_type::directory ? Entry::Folder : Entry::Other;
+}
+
+// Why a folder cannot be used as one: missing, or a file in its place.
+void requireFolder(const QString& operation, const QString& windowsPath, const QString& hostPath)
+{
+    switch (entryAt(hostPath)) {
+    case Entry::Folder: return;
+    case Entry::Missing:
+        throw PlatformError(operation, windowsPath, hostPath, FailureCause::FolderMissing,
+                            QStringLiteral("the folder does not exist"));
+    case Entry::Other:
+        throw PlatformError(operation, windowsPath, hostPath, FailureCause::NotAFolder,
+                            QStringLiteral("a file stands where the folder should be"));
+    }
+}
+
+QString windowsParent(const QString& windowsPath)
+{
+    QString path = windowsPath;
+    while (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    return path.left(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+QString hostParent(const QString& hostPath)
+{
+    return QFileInfo(hostPath).absolutePath();
+}
+
+bool matchesFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p)
+{
+    while (p < pattern.size()) {
+        const QChar wild = pattern.at(p);
+        if (wild == QLatin1Char('*')) {
+            for (qsizetype k = n; k <= name.size(); ++k) {
+                if (matchesFrom(name, k, pattern, p + 1))
+                    return true;
+            }
+            return false;
+        }
+        if (n == name.size())
+            return false;
+        if (wild != QLatin1Char('?') && wild.toCaseFolded() != name.at(n).toCaseFolded())
+            return false;
+        ++n;
+        ++p;
+    }
+    return n == name.size();
+}
+
+} // namespace
+
+bool matchesWildcard(const QString& name, const QString& pattern)
+{
+    if (matchesFrom(name, 0, pattern, 0))
+        return true;
+    return pattern.endsWith(QStringLiteral(".*")) && !name.contains(QLatin1Char('.')) &&
+           matchesFrom(name, 0, pattern.chopped(2), 0);
+}
+
+FileService::FileService(DriveMapping drive) : m_drive(std::move(drive)) {}
+
+FileService::~FileService() = default;
+
+void FileService::openForOutput(const QString& path)
+{
+    static const QString operation = QStringLiteral("OpenForOutput");
+    m_output.reset();
+    const QString host = m_drive.hostPath(path, operation);
+    auto output = std::make_unique<QSaveFile>(host);
+    if (!output->open(QIODevice::WriteOnly)) {
+        requireFolder(operation, windowsParent(path), hostParent(host));
+        if (entryAt(host) == Entry::Folder) {
+            throw PlatformError(operation, path, host, FailureCause::IsAFolder,
+                                QStringLiteral("a folder has the name of the file"));
+        }
+        const FailureCause cause = output->error() == QFileDevice::PermissionsError
+                                       ? FailureCause::AccessDenied
+                                       : FailureCause::Other;
+        throw PlatformError(operation, path, host, cause, output->errorString());
+    }
+    m_output = std::move(output);
+    m_outputPath = path;
+}
+
+void FileService::writeLine(const QString& text)
+{
+    static const QString operation = QStringLiteral("WriteLine");
+    if (!m_output) {
+        throw PlatformError(operation, QString(), QString(), FailureCause::Other,
+                            QStringLiteral("no output file is open"));
+    }
+    const QByteArray bytes = encodeAnsiLine(text);
+    if (m_output->write(bytes) != bytes.size())
+        failOutput(operation);
+}
+
+void FileService::closeOutput()
+{
+    static const QString operation = QStringLiteral("CloseOutput");
+    if (!m_output) {
+        throw PlatformError(operation, QString(), QString(), FailureCause::Other,
+                            QStringLiteral("no output file is open"));
+    }
+    if (!m_output->commit())
+        failOutput(operation);
+    m_output.reset();
+}
+
+void FileService::failOutput(const QString& operation)
+{
+    const FailureCause cause = m_output->error() == QFileDevice::ResourceError
+                                   ? FailureCause::NoSpace
+                                   : FailureCause::Other;
+    const QString reason = m_output->errorString();
+    const QString host = m_output->fileName();
+    // Dropping the unfinished file removes the temporary and keeps the old file.
+    m_output->cancelWriting();
+    m_output.reset();
+    throw PlatformError(operation, m_outputPath, host, cause, reason);
+}
+
+void FileService::makeFolder(const QString& path)
+{
+    static const QString operation = QStringLiteral("MakeFolder");
+    const QString host = m_drive.hostPath(path, operation);
+    std::error_code error;
+    if (fs::create_directory(toFsPath(host), error))
+        return;
+    if (!error || entryAt(host) != Entry::Missing) {
+        throw PlatformError(operation, path, host, FailureCause::AlreadyExists,
+                            entryAt(host) == Entry::Folder
+                                ? QStringLiteral("the folder already exists")
+                                : QStringLiteral("a file already has the folder's name"));
+    }
+    if (error == std::errc::no_such_file_or_directory)
+        requireFolder(operation, windowsParent(path), hostParent(host));
+    throw PlatformError(operation, path, host, causeOf(error), reasonOf(error));
+}
+
+void FileService::removeFolder(const QString& path)
+{
+    static const QString operation = QStringLiteral("RemoveFolder");
+    const QString host = m_drive.hostPath(path, operation);
+    requireFolder(operation, path, host);
+    std::error_code error;
+    fs::remove(toFsPath(host), error);
+    if (!error)
+        return;
+    if (error == std::errc::directory_not_empty || error == std::errc::file_exists) {
+        throw PlatformError(operation, path, host, FailureCause::NotEmpty,
+                            QStringLiteral("the folder is not empty"));
+    }
+    throw PlatformError(operation, path, host, causeOf(error), reasonOf(error));
+}
+
+void FileService::deleteFiles(const QString& pattern)
+{
+    static const QString operation = QStringLiteral("DeleteFiles");
+    const qsizetype cut = pattern.lastIndexOf(QLatin1Char('\\')) + 1;
+    const QString windowsFolder = pattern.left(cut);
+    const QString wildcard = pattern.mid(cut);
+    const QString folder = m_drive.hostPath(windowsFolder, operation);
+    requireFolder(operation, windowsFolder, folder);
+
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    int deleted = 0;
+    for (const QString& name : names) {
+        const QString host = folder + QLatin1Char('/') + name;
+        // Folders, and links to folders, are never touched; a link to a file is removed
+        // itself, never what it points to.
+        if (entryAt(host) == Entry::Folder || QFileInfo(host).isDir())
+            continue;
+        if (!matchesWildcard(name, wildcard))
+            continue;
+        std::error_code error;
+        fs::remove(toFsPath(host), error);
+        if (error) {
+            throw PlatformError(operation, windowsFolder + name, host, causeOf(error),
+                                reasonOf(error));
+        }
+        ++deleted;
+    }
+    if (deleted == 0) {
+        throw PlatformError(operation, pattern, folder, FailureCause::NoMatch,
+                            QStringLiteral("no file matches"));
+    }
+}
+
+} // namespace orvak

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DriveMapping.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <memory>
+
+namespace orvak {
+
+// The file system operations of the platform, on Windows paths mapped by a DriveMapping.
+// Every failure throws PlatformError.
+class FileService {
+public:
+    explicit FileService(DriveMapping drive);
+    ~FileService();
+
+    // Output goes to a temporary file beside the target; closeOutput() flushes it to disk
+    // and renames it over the target, so a failed save leaves the old file as it was.
+    void openForOutput(const QString& path);
+    void writeLine(const QString& text);
+    void closeOutput();
+
+    void makeFolder(const QString& path);
+    void removeFolder(const QString& path);
+    void deleteFiles(const QString& pattern);
+
+    const DriveMapping& drive() const { return m_drive; }
+
+private:
+    [[noreturn]] void failOutput(const QString& operation);
+
+    DriveMapping m_drive;
+    std::unique_ptr<QSaveFile> m_output;
+    QString m_outputPath;
+};
+
+// Whether a file name matches a Windows wildcard ('*' any run, '?' one character), ignoring
+// letter case; a pattern ending in ".*" also matches the name without an extension.
+bool matchesWildcard(const QString& name, const QString& pattern);
+
+} // namespace orvak

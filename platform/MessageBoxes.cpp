@@ -1,0 +1,42 @@
+#include "MessageBoxes.h"
+
+#include "Platform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace orvak {
+
+int showMessageBox(const QString& prompt, int flags, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(prompt);
+
+    switch (flags & 0xF0) {
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+
+    if ((flags & 0x0F) == MB_YESNO) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDOK;
+    }
+}
+
+} // namespace orvak

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+namespace orvak {
+
+// Message box flags and answers, with the values the Windows API gives them.
+enum MessageFlags : int {
+    MB_OK = 0,
+    MB_YESNO = 4,
+    MB_ICONSTOP = 16,
+    MB_ICONEXCLAMATION = 48,
+};
+enum MessageAnswer : int {
+    IDOK = 1,
+    IDYES = 6,
+    IDNO = 7,
+};
+
+// How a started program's window first appears.
+enum WindowState : int {
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+};
+
+// The services the actions take from the operating system. Paths are Windows paths.
+// Every operation that fails throws PlatformError; none returns a failure code.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Shows a modal message box and returns the button pressed (IDOK, IDYES or IDNO).
+    virtual int ShowMessage(const QString& prompt, int flags, const QString& title) = 0;
+    // Starts "explorer <argument>" as a new process and returns at once.
+    virtual void LaunchCommand(const QString& commandLine, int windowState) = 0;
+    // Creates or truncates the file for text output; one output file at a time.
+    virtual void OpenForOutput(const QString& path) = 0;
+    // Writes the text in the ANSI code page, followed by CR LF.
+    virtual void WriteLine(const QString& text) = 0;
+    // Closes the output file, making what was written its content.
+    virtual void CloseOutput() = 0;
+    // Creates one folder whose parent exists; fails when it already exists.
+    virtual void MakeFolder(const QString& path) = 0;
+    // Removes an empty folder; fails when it is missing or not empty.
+    virtual void RemoveFolder(const QString& path) = 0;
+    // Deletes every file directly in a folder that matches the wildcard; fails when none does.
+    virtual void DeleteFiles(const QString& pattern) = 0;
+    // Ends the program at once: every window goes and no further handler runs.
+    virtual void EndProgram() = 0;
+};
+
+} // namespace orvak

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace orvak {
+
+// Why a platform operation failed, as far as the program can tell.
+enum class FailureCause {
+    FolderMissing,   // the folder named (or the one the file goes in) does not exist
+    NotAFolder,      // a file stands where a folder was expected
+    IsAFolder,       // a folder stands where a file was expected
+    AlreadyExists,   // the folder to create is already there
+    NotEmpty,        // the folder to remove still holds something
+    NoMatch,         // no file matches the wildcard
+    NoSpace,         // the disk or a size limit is full
+    AccessDenied,    // permissions forbid it
+    ProgramNotFound, // the program to start is not there or cannot be run
+    Other,
+};
+
+// A failed platform operation: which one, on what, and why.
+class PlatformError : public std::runtime_error {
+public:
+    PlatformError(QString operation, QString subject, QString hostPath, FailureCause cause,
+                  QString reason);
+
+    const QString& operation() const { return m_operation; }
+    // The Windows path or command line, as the action named it.
+    const QString& subject() const { return m_subject; }
+    // Where that is on this computer; empty when it is the same.
+    const QString& hostPath() const { return m_hostPath; }
+    FailureCause cause() const { return m_cause; }
+    // The system's own words for the failure.
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_operation;
+    QString m_subject;
+    QString m_hostPath;
+    FailureCause m_cause;
+    QString m_reason;
+};
+
+} // namespace orvak

@@ -1,0 +1,64 @@
+#include "RecordingPlatform.h"
+
+namespace orvak::test {
+
+void RecordingPlatform::record(const QString& operation, const QString& arguments)
+{
+    calls << (arguments.isEmpty() ? operation : operation + QLatin1Char(' ') + arguments);
+    if (operation == failingOperation) {
+        throw PlatformError(operation, arguments, QString(), failureCause,
+                            QStringLiteral("made to fail"));
+    }
+}
+
+int RecordingPlatform::ShowMessage(const QString& prompt, int flags, const QString& title)
+{
+    record(QStringLiteral("ShowMessage"),
+           QStringLiteral("[%1] %2 | %3").arg(title, QString::number(flags), prompt));
+    if ((flags & 0x0F) != MB_YESNO)
+        return IDOK;
+    return answers.isEmpty() ? int(IDYES) : answers.takeFirst();
+}
+
+void RecordingPlatform::LaunchCommand(const QString& commandLine, int windowState)
+{
+    record(QStringLiteral("LaunchCommand"),
+           commandLine + QStringLiteral(" | ") + QString::number(windowState));
+}
+
+void RecordingPlatform::OpenForOutput(const QString& path)
+{
+    record(QStringLiteral("OpenForOutput"), path);
+}
+
+void RecordingPlatform::WriteLine(const QString& text)
+{
+    record(QStringLiteral("WriteLine"), text);
+}
+
+void RecordingPlatform::CloseOutput()
+{
+    record(QStringLiteral("CloseOutput"));
+}
+
+void RecordingPlatform::MakeFolder(const QString& path)
+{
+    record(QStringLiteral("MakeFolder"), path);
+}
+
+void RecordingPlatform::RemoveFolder(const QString& path)
+{
+    record(QStringLiteral("RemoveFolder"), path);
+}
+
+void RecordingPlatform::DeleteFiles(const QString& pattern)
+{
+    record(QStringLiteral("DeleteFiles"), pattern);
+}
+
+void RecordingPlatform::EndProgram()
+{
+    record(QStringLiteral("EndProgram"));
+}
+
+} // namespace orvak::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform.h"
+#include "PlatformError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orvak::test {
+
+// A platform that records every call, one line each ("MakeFolder c:\..."), answers message
+// boxes from a script and can make one operation fail.
+class RecordingPlatform : public Platform {
+public:
+    // Answers for the coming Yes/No boxes, in order; when they run out, Yes.
+    QList<int> answers;
+    // The operation that fails, by name, with this cause; empty for none.
+    QString failingOperation;
+    FailureCause failureCause = FailureCause::Other;
+
+    QStringList calls;
+
+    int ShowMessage(const QString& prompt, int flags, const QString& title) override;
+    void LaunchCommand(const QString& commandLine, int windowState) override;
+    void OpenForOutput(const QString& path) override;
+    void WriteLine(const QString& text) override;
+    void CloseOutput() override;
+    void MakeFolder(const QString& path) override;
+    void RemoveFolder(const QString& path) override;
+    void DeleteFiles(const QString& pattern) override;
+    void EndProgram() override;
+
+private:
+    void record(const QString& operation, const QString& arguments = QString());
+};
+
+} // namespace orvak::test
