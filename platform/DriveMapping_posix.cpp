@@ -45,7 +45,10 @@ QString DriveMapping::hostPath(const QString& windowsPath, const QString& operat
         throw PlatformError(operation, windowsPath, QString(), FailureCause::Other,
                             QStringLiteral("only paths on drive C: are known to this program"));
     }
-    QDir().mkpath(m_driveRoot + QStringLiteral("/Program Files"));
+    // Windows always has these two; they are made here the first time they are needed.
+    const QString programFiles = QStringLiteral("Program Files");
+    if (!QFileInfo(m_driveRoot + QLatin1Char('/') + matchEntry(m_driveRoot, programFiles)).exists())
+        QDir().mkpath(m_driveRoot + QLatin1Char('/') + programFiles);
 
     QString host = m_driveRoot;
     const QStringList components = windowsPath.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);

@@ -1,0 +1,171 @@
+// The main window as drawn: caption, size, title bar, background, and every control's
+// place, caption, tooltip, font and tab order, against the values it must have.
+#include "CaptionButton.h"
+#include "DesktopPlatform.h"
+#include "Form1.h"
+#include "HtmlBox.h"
+#include "TempDataHome.h"
+
+#include <QFontInfo>
+#include <QTest>
+
+using namespace orvak;
+using namespace orvak::test;
+
+class MainWindowLayoutTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void window();
+    void controls_data();
+    void controls();
+    void tabOrder();
+    void textBox();
+    void backgroundDrawnUnscaledFromTopLeft();
+
+private:
+    TempDataHome m_home;
+    std::unique_ptr<DesktopPlatform> m_platform;
+    std::unique_ptr<Form1> m_form;
+};
+
+void MainWindowLayoutTest::initTestCase()
+{
+    m_platform = std::make_unique<DesktopPlatform>();
+    m_form = std::make_unique<Form1>(*m_platform, [] {});
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void MainWindowLayoutTest::window()
+{
+    QCOMPARE(m_form->windowTitle(), QString("HTML editor by Kestlow 1.2"));
+    QCOMPARE(m_form->size(), QSize(830, 621));
+    QCOMPARE(m_form->minimumSize(), QSize(830, 621));
+    QCOMPARE(m_form->maximumSize(), QSize(830, 621));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (const Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                      Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+        QVERIFY(!flags.testFlag(hint));
+    const QImage icon = m_form->windowIcon().pixmap(32, 32).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+}
+
+void MainWindowLayoutTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+
+    const QString standard = "Arial";
+    QTest::newRow("htmlbox") << "htmlbox" << QRect(160, 112, 529, 409) << QString() << QString()
+                             << "Arial" << 9.75 << true;
+    QTest::newRow("savetext") << "savetext" << QRect(112, 544, 233, 49)
+                              << "Save source code as text file"
+                              << "Save the source code in the storage folder" << standard << 8.0
+                              << false;
+    QTest::newRow("save") << "save" << QRect(512, 544, 225, 49) << "Save as HTML file"
+                          << "Save HTML file in the storage folder" << standard << 8.0 << false;
+    QTest::newRow("X") << "Command1" << QRect(784, 8, 33, 33) << "X" << "Close" << standard << 8.0
+                       << false;
+    QTest::newRow("folderopt") << "folderopt" << QRect(384, 544, 89, 49) << "Folder options"
+                               << "Create & manipulate the storage folder" << standard << 8.0
+                               << false;
+    QTest::newRow("preview") << "preview" << QRect(32, 224, 81, 57) << "Preview"
+                             << "View your HTML page's preview" << "MS Sans Serif" << 12.0 << true;
+    QTest::newRow("clearbox") << "clearbox" << QRect(32, 144, 81, 57) << "Clear text box"
+                              << "Clears the content of the text box" << "MS Sans Serif" << 12.0
+                              << true;
+    QTest::newRow("web site") << "Command2" << QRect(384, 600, 89, 17) << "Official Web Site"
+                              << "opens:  https://www.kestlow.example/" << standard << 8.0
+                              << false;
+}
+
+void MainWindowLayoutTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+
+    QWidget* control = m_form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->toolTip(), tooltip);
+    QCOMPARE(control->font().family(), family);
+    QCOMPARE(control->font().pointSizeF(), points);
+    QCOMPARE(control->font().bold(), bold);
+    QVERIFY(!control->font().italic() && !control->font().underline() &&
+            !control->font().strikeOut());
+    if (auto* button = qobject_cast<CaptionButton*>(control)) {
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->accessibleName(), name == "Command1" ? QString("Close") : caption);
+        QVERIFY(!button->text().contains('&'));
+        QCOMPARE(button->picture().isNull(), name != "folderopt");
+    } else {
+        QVERIFY(qobject_cast<HtmlBox*>(control));
+    }
+    // Arial must come out as a face with Arial's widths.
+    if (family == "Arial")
+        QCOMPARE(QFontInfo(control->font()).family(), QString("Liberation Sans"));
+}
+
+void MainWindowLayoutTest::tabOrder()
+{
+    const QStringList expected{"htmlbox", "savetext", "save",     "Command1",
+                               "folderopt", "preview", "clearbox", "Command2"};
+    QStringList order;
+    QWidget* at = m_form->findChild<QWidget*>("htmlbox");
+    for (int i = 0; i < expected.size(); ++i) {
+        order << at->objectName();
+        do {
+            at = at->nextInFocusChain();
+        } while (at->objectName().isEmpty() || !(at->focusPolicy() & Qt::TabFocus));
+    }
+    QCOMPARE(order, expected);
+    QCOMPARE(at->objectName(), QString("htmlbox"));
+}
+
+void MainWindowLayoutTest::textBox()
+{
+    auto* box = m_form->findChild<HtmlBox*>("htmlbox");
+    QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
+    QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(box->toPlainText().isEmpty());
+
+    // What is drawn: yellow text on black.
+    box->setPlainText("IIIIIIII");
+    const QImage shot = box->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() - 5, shot.height() - 5), QColor(0, 0, 0));
+    bool yellow = false;
+    for (int y = 0; y < 30 && !yellow; ++y)
+        for (int x = 0; x < 80 && !yellow; ++x)
+            yellow = shot.pixelColor(x, y) == QColor(255, 255, 0);
+    QVERIFY(yellow);
+    box->clear();
+}
+
+void MainWindowLayoutTest::backgroundDrawnUnscaledFromTopLeft()
+{
+    const QImage picture(":/artwork/background.jpg");
+    QCOMPARE(picture.size(), QSize(1152, 864));
+    const QImage shot = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Points no control covers: top-left, right edge, bottom-left.
+    for (const QPoint point : {QPoint(3, 3), QPoint(60, 400), QPoint(760, 300), QPoint(826, 617)})
+        QCOMPARE(shot.pixel(point), picture.convertToFormat(QImage::Format_RGB32).pixel(point));
+}
+
+QTEST_MAIN(MainWindowLayoutTest)
+#include "tst_main_window_layout.moc"

@@ -1,0 +1,223 @@
+// The main window in use, on the real platform and real message boxes: start-up, typing,
+// clearing, saving, and quitting.
+#include "BoxAnswerer.h"
+#include "CaptionButton.h"
+#include "DesktopPlatform.h"
+#include "EditorApp.h"
+#include "HtmlBox.h"
+#include "TempDataHome.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+using namespace orvak;
+using namespace orvak::test;
+
+namespace {
+
+const QString kNotice = "You will have to delete this file after using it, because if not your "
+                        "next html page will be saved over it. The file was saved in the program "
+                        "files of your computer.";
+
+// A started editor on a fresh drive, its credits already answered.
+struct Editor {
+    TempDataHome home;
+    DesktopPlatform platform;
+    EditorApp app{platform};
+
+    Editor()
+    {
+        BoxAnswerer credits({"OK"});
+        app.start();
+        if (!QTest::qWaitForWindowActive(&app.mainWindow()))
+            qWarning("the main window did not become active");
+    }
+    HtmlBox* box() { return app.mainWindow().htmlbox(); }
+    void click(const char* name)
+    {
+        QTest::mouseClick(app.mainWindow().findChild<CaptionButton*>(name), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class MainWindowUseTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void creditsComeBeforeTheWindow();
+    void keys();
+    void longLineWrapsOnScreenOnly();
+    void clearEmptiesWithoutAskingAndCanBeUndone();
+    void saveShowsNoticeThenWrites();
+    void saveWithoutFolderExplainsAndKeepsText();
+    void quitAnsweredNoKeepsEverything_data();
+    void quitAnsweredNoKeepsEverything();
+    void quitYesEndsTheProgram();
+};
+
+void MainWindowUseTest::creditsComeBeforeTheWindow()
+{
+    TempDataHome home;
+    DesktopPlatform platform;
+    EditorApp app(platform);
+    BoxAnswerer answerer({"Enter"});
+    app.start();
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenBox& credits = answerer.seen().first();
+    QCOMPARE(credits.title, QString("creation"));
+    QCOMPARE(credits.text, QString("This program was created by Kestlow and its interface was "
+                                   "designed by Marrowin"));
+    QCOMPARE(credits.icon, QMessageBox::NoIcon);
+    QCOMPARE(credits.buttons, QStringList{"OK"});
+    QVERIFY(!credits.visibleWindows.contains("Form1"));
+
+    Form1& window = app.mainWindow();
+    QVERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.htmlbox());
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    QVERIFY((window.geometry().center() - screenCentre).manhattanLength() <= 2);
+}
+
+void MainWindowUseTest::keys()
+{
+    Editor editor;
+    HtmlBox* box = editor.box();
+    box->setFocus();
+    QTest::keyClicks(box, "<p>");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "a");
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(box, "b");
+    QCOMPARE(box->GetText(), QString("<p>\na\tb"));
+
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(box->GetText(), QString("<p>\na\tb"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("savetext"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), box);
+}
+
+void MainWindowUseTest::longLineWrapsOnScreenOnly()
+{
+    Editor editor;
+    HtmlBox* box = editor.box();
+    const QString line = QString("<div class=\"wide\">").repeated(60);
+    box->setPlainText(line);
+    QCOMPARE(box->GetText(), line);
+    QCOMPARE(box->document()->blockCount(), 1);
+    QVERIFY(box->document()->firstBlock().layout()->lineCount() > 5);
+}
+
+void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()
+{
+    Editor editor;
+    HtmlBox* box = editor.box();
+    for (const QString& text : {QString("<b>bold</b>\nmore"), QString()}) {
+        box->setPlainText(text);
+        BoxAnswerer answerer({"No"});
+        editor.click("clearbox");
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(box->GetText(), QString());
+    }
+    box->setPlainText("keep me");
+    editor.click("clearbox");
+    box->undo();
+    QCOMPARE(box->GetText(), QString("keep me"));
+}
+
+void MainWindowUseTest::saveShowsNoticeThenWrites()
+{
+    Editor editor;
+    QVERIFY(editor.home.makeStorage());
+    editor.box()->setPlainText(QString::fromUtf16(u"<p>caf\u00e9\u00a0\u20ac</p>\n"));
+    {
+        BoxAnswerer answerer({"OK"});
+        editor.click("save");
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].title, QString("Enter file name"));
+        QCOMPARE(answerer.seen()[0].text, kNotice);
+        QCOMPARE(answerer.seen()[0].icon, QMessageBox::Warning);
+        QCOMPARE(answerer.seen()[0].buttons, QStringList{"OK"});
+    }
+    QCOMPARE(readAll(editor.home.page()), QByteArray("<p>caf\xE9\xA0\x80</p>\r\n\r\n"));
+    QVERIFY(!QFile::exists(editor.home.sourceText()));
+
+    BoxAnswerer answerer({"OK"});
+    editor.click("savetext");
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(readAll(editor.home.sourceText()), readAll(editor.home.page()));
+}
+
+void MainWindowUseTest::saveWithoutFolderExplainsAndKeepsText()
+{
+    Editor editor;
+    editor.box()->setPlainText("precious");
+    BoxAnswerer answerer({"OK", "OK"});
+    editor.click("save");
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen()[0].title, QString("Enter file name"));
+    const SeenBox& error = answerer.seen()[1];
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QStringList{"OK"});
+    QCOMPARE(error.title, QString("Save as HTML file failed"));
+    QVERIFY2(error.text.contains("c:\\program files\\Orvak HTML editor\\"), qPrintable(error.text));
+    QVERIFY2(error.text.contains(editor.home.storage()), qPrintable(error.text));
+    QVERIFY2(error.text.contains("\"Folder options\" and then \"create storage folder\""),
+             qPrintable(error.text));
+    QCOMPARE(editor.box()->GetText(), QString("precious"));
+    QVERIFY(!QFileInfo::exists(editor.home.storage()));
+    QVERIFY(editor.app.mainWindow().isVisible());
+}
+
+void MainWindowUseTest::quitAnsweredNoKeepsEverything_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("X, No") << "X" << "No";
+    QTest::newRow("X, Escape") << "X" << "Escape";
+    QTest::newRow("window closed, No") << "close" << "No";
+}
+
+void MainWindowUseTest::quitAnsweredNoKeepsEverything()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, answer);
+    Editor editor;
+    editor.box()->setPlainText("unsaved");
+    BoxAnswerer answerer({answer});
+    if (how == "X")
+        editor.click("Command1");
+    else
+        editor.app.mainWindow().close();
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("Quit"));
+    QCOMPARE(answerer.seen()[0].text, QString("Are you sure you want to quit?"));
+    QCOMPARE(answerer.seen()[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(answerer.seen()[0].buttons, (QStringList{"No", "Yes"}));
+    QCOMPARE(answerer.seen()[0].defaultButton, QString("Yes"));
+    QVERIFY(editor.app.mainWindow().isVisible());
+    QCOMPARE(editor.box()->GetText(), QString("unsaved"));
+}
+
+void MainWindowUseTest::quitYesEndsTheProgram()
+{
+    Editor editor;
+    editor.click("folderopt");
+    QVERIFY(editor.app.folderOptions() && editor.app.folderOptions()->isVisible());
+
+    BoxAnswerer answerer({"Yes"});
+    QTimer::singleShot(0, [&] { editor.click("Command1"); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(!editor.app.mainWindow().isVisible());
+    QVERIFY(!editor.app.folderOptions() || !editor.app.folderOptions()->isVisible());
+}
+
+QTEST_MAIN(MainWindowUseTest)
+#include "tst_main_window_use.moc"

@@ -1,0 +1,144 @@
+// Saving through the real platform into a temporary drive: the bytes of the file, the
+// folder found ignoring letter case, and what a failed save leaves behind.
+#include "DesktopPlatform.h"
+#include "Names.h"
+#include "PlatformError.h"
+#include "TempDataHome.h"
+
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace orvak;
+using namespace orvak::test;
+
+class SavingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bytes_data();
+    void bytes();
+    void missingFolderFailsAndCreatesNothing();
+    void folderFoundIgnoringCase();
+    void saveReplacesAndLeavesTheOtherFileAlone();
+    void failedWriteKeepsPreviousFile();
+
+private:
+    static void save(Platform& platform, const QString& target, const QString& text)
+    {
+        platform.OpenForOutput(target);
+        platform.WriteLine(text);
+        platform.CloseOutput();
+    }
+};
+
+void SavingTest::bytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QString() << QByteArray("\r\n");
+    QTest::newRow("html as typed") << QString("<a href=\"x\">&amp;</a>")
+                                   << QByteArray("<a href=\"x\">&amp;</a>\r\n");
+    QTest::newRow("ends in a line break") << QString("a\n") << QByteArray("a\r\n\r\n");
+    QTest::newRow("e acute") << QString::fromUtf16(u"\u00e9") << QByteArray("\xE9\r\n");
+    QTest::newRow("euro") << QString::fromUtf16(u"\u20ac") << QByteArray("\x80\r\n");
+    QTest::newRow("no-break space") << QString::fromUtf16(u"a\u00a0b") << QByteArray("a\xA0" "b\r\n");
+    QTest::newRow("LF, CR and CR LF") << QString("a\nb\rc\r\nd") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+    QTest::newRow("paragraph and line separators")
+        << QString::fromUtf16(u"a\u2029b\u2028c") << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("snowman") << QString::fromUtf16(u"\u2603") << QByteArray("&#9731;\r\n");
+    QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600") << QByteArray("&#128512;\r\n");
+    QTest::newRow("tab") << QString("\t") << QByteArray("\x09\r\n");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x"
+                                    << QByteArray("&#65533;x\r\n");
+    QTest::newRow("unassigned 0x81") << QString(QChar(0x81)) << QByteArray("&#129;\r\n");
+    QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + "a" << QByteArray("&#65279;a\r\n");
+    QTest::newRow("curly quotes and dashes")
+        << QString::fromUtf16(u"\u201chi\u201d \u2013 \u2014") << QByteArray("\x93hi\x94 \x96 \x97\r\n");
+}
+
+void SavingTest::bytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    DesktopPlatform platform;
+    save(platform, HtmlPageSaveTarget, text);
+    QCOMPARE(readAll(home.page()), bytes);
+}
+
+void SavingTest::missingFolderFailsAndCreatesNothing()
+{
+    TempDataHome home;
+    DesktopPlatform platform;
+    try {
+        platform.OpenForOutput(HtmlPageSaveTarget);
+        QFAIL("opening a file in a missing folder succeeded");
+    } catch (const PlatformError& error) {
+        QCOMPARE(error.cause(), FailureCause::FolderMissing);
+        QCOMPARE(error.subject(), QString("c:\\program files\\Orvak HTML editor\\"));
+        QCOMPARE(error.hostPath(), home.storage());
+    }
+    QCOMPARE(entries(home.drive()), QStringList{"Program Files"});
+    QCOMPARE(entries(home.drive() + "/Program Files"), QStringList{});
+}
+
+void SavingTest::folderFoundIgnoringCase()
+{
+    TempDataHome home;
+    const QString folder = home.drive() + "/PROGRAM FILES/orvak html EDITOR";
+    QVERIFY(QDir().mkpath(folder));
+    DesktopPlatform platform;
+    save(platform, SourceTextSaveTarget, "x");
+    QCOMPARE(entries(folder), QStringList{"Orvakeditorpage (source).txt"});
+    QCOMPARE(entries(home.drive()), QStringList{"PROGRAM FILES"});
+}
+
+void SavingTest::saveReplacesAndLeavesTheOtherFileAlone()
+{
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    DesktopPlatform platform;
+    save(platform, SourceTextSaveTarget, "source");
+    save(platform, HtmlPageSaveTarget, "a first, longer page");
+    save(platform, HtmlPageSaveTarget, "second");
+    QCOMPARE(readAll(home.page()), QByteArray("second\r\n"));
+    QCOMPARE(readAll(home.sourceText()), QByteArray("source\r\n"));
+    QCOMPARE(entries(home.storage()),
+             (QStringList{"Orvakeditorpage (source).txt", "Orvakeditorpage.html"}));
+}
+
+void SavingTest::failedWriteKeepsPreviousFile()
+{
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    DesktopPlatform platform;
+    save(platform, HtmlPageSaveTarget, "old page");
+
+    // A file size limit makes the write itself fail, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        save(platform, HtmlPageSaveTarget, QString(100000, QChar('x')));
+    } catch (const PlatformError& error) {
+        threw = true;
+        QVERIFY(!error.reason().isEmpty());
+    }
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    QVERIFY(threw);
+    QCOMPARE(readAll(home.page()), QByteArray("old page\r\n"));
+    QCOMPARE(entries(home.storage()), QStringList{"Orvakeditorpage.html"});
+    // The platform is usable again afterwards.
+    save(platform, HtmlPageSaveTarget, "new page");
+    QCOMPARE(readAll(home.page()), QByteArray("new page\r\n"));
+}
+
+QTEST_GUILESS_MAIN(SavingTest)
+#include "tst_saving.moc"
