@@ -46,7 +46,7 @@ QString wayOut(Subject subject, FailureCause cause)
     case FailureCause::FolderMissing:
         if (subject == Subject::Program)
             break;
-        return QStringLiteral("The storage folder does not exist. Create it with %1 and then %2.")
+        return QStringLiteral("Create the storage folder with %1 and then %2, then try again.")
             .arg(folderOptions, create);
     case FailureCause::NotAFolder:
         return QStringLiteral("A file stands where the storage folder should be. Move or rename "

@@ -2,6 +2,7 @@
 #include "EditorApp.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvak-html-editor"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/main.ico")));
     orvak::DesktopPlatform platform;
     orvak::EditorApp editor(platform);
     editor.start();

@@ -1,0 +1,192 @@
+// The storage folder operations on a real temporary drive, with their Windows meanings:
+// what each leaves behind, where it fails, and that nothing outside the folder is touched.
+#include "DesktopPlatform.h"
+#include "FileService.h"
+#include "Names.h"
+#include "PlatformError.h"
+#include "TempDataHome.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+using namespace orvak;
+using namespace orvak::test;
+
+Q_DECLARE_METATYPE(orvak::FailureCause)
+
+namespace {
+
+// Every entry below a folder, relative, sorted; folders end in '/', links in '@'.
+QStringList tree(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return {"<no folder>"};
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            name += '@';
+        else if (info.isDir())
+            name += '/';
+        names << name;
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class FolderOperationsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void operations_data();
+    void operations();
+    void wildcard_data();
+    void wildcard();
+};
+
+void FolderOperationsTest::operations_data()
+{
+    // setup: "dir:x" and "file:x" inside the storage folder ("file:" alone makes the
+    // storage folder itself a file), "link-file:x" and "link-dir:x" link to entries outside.
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("failingStep");
+    QTest::addColumn<FailureCause>("cause");
+    QTest::addColumn<QStringList>("after");
+
+    const auto ok = FailureCause::Other;
+    const QStringList missing{"<no folder>"};
+    const QStringList pages{"dir:", "file:Orvakeditorpage.html",
+                            "file:Orvakeditorpage (source).txt"};
+
+    QTest::newRow("create") << QStringList{} << "make" << -1 << ok << QStringList{};
+    QTest::newRow("create, already there")
+        << QStringList{"dir:"} << "make" << 0 << FailureCause::AlreadyExists << QStringList{};
+    QTest::newRow("create, a file in the way")
+        << QStringList{"file:"} << "make" << 0 << FailureCause::AlreadyExists << missing;
+
+    QTest::newRow("empty, both pages") << pages << "delete" << -1 << ok << QStringList{};
+    QTest::newRow("empty, every kind of name")
+        << QStringList{"dir:", "file:README", "file:.hidden", "file:a.b.c", "file:UPPER.HTML"}
+        << "delete" << -1 << ok << QStringList{};
+    QTest::newRow("empty, subfolder survives")
+        << QStringList{"dir:", "file:a.html", "dir:sub", "file:sub/inner.html"} << "delete" << -1
+        << ok << QStringList{"sub/", "sub/inner.html"};
+    QTest::newRow("empty, no file") << QStringList{"dir:"} << "delete" << 0
+                                    << FailureCause::NoMatch << QStringList{};
+    QTest::newRow("empty, only a subfolder")
+        << QStringList{"dir:", "dir:sub"} << "delete" << 0 << FailureCause::NoMatch
+        << QStringList{"sub/"};
+    QTest::newRow("empty, link to a file outside: the link goes, the file stays")
+        << QStringList{"dir:", "link-file:out.html"} << "delete" << -1 << ok << QStringList{};
+    QTest::newRow("empty, link to a folder outside is left like a folder")
+        << QStringList{"dir:", "file:a.html", "link-dir:outdir"} << "delete" << -1 << ok
+        << QStringList{"outdir@"};
+    QTest::newRow("empty, missing folder") << QStringList{} << "delete" << 0
+                                           << FailureCause::FolderMissing << missing;
+    QTest::newRow("empty, a file in the folder's place")
+        << QStringList{"file:"} << "delete" << 0 << FailureCause::NotAFolder << missing;
+
+    QTest::newRow("remove, empty") << QStringList{"dir:"} << "rmdir" << -1 << ok << missing;
+    QTest::newRow("remove, holds a file") << QStringList{"dir:", "file:a.html"} << "rmdir" << 0
+                                          << FailureCause::NotEmpty << QStringList{"a.html"};
+    QTest::newRow("remove, holds a subfolder") << QStringList{"dir:", "dir:sub"} << "rmdir" << 0
+                                               << FailureCause::NotEmpty << QStringList{"sub/"};
+    QTest::newRow("remove, missing folder") << QStringList{} << "rmdir" << 0
+                                            << FailureCause::FolderMissing << missing;
+    QTest::newRow("remove, a file in the folder's place")
+        << QStringList{"file:"} << "rmdir" << 0 << FailureCause::NotAFolder << missing;
+
+    QTest::newRow("remove with files") << pages << "delete,rmdir" << -1 << ok << missing;
+    QTest::newRow("remove with files, no file") << QStringList{"dir:"} << "delete,rmdir" << 0
+                                                << FailureCause::NoMatch << QStringList{};
+    QTest::newRow("remove with files, a subfolder stays")
+        << QStringList{"dir:", "file:a.html", "dir:sub", "file:sub/b.html"} << "delete,rmdir"
+        << 1 << FailureCause::NotEmpty << QStringList{"sub/", "sub/b.html"};
+}
+
+void FolderOperationsTest::operations()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, steps);
+    QFETCH(int, failingStep);
+    QFETCH(FailureCause, cause);
+    QFETCH(QStringList, after);
+
+    TempDataHome home;
+    const QString outside = home.drive() + "/outside";
+    QVERIFY(QDir().mkpath(outside + "/dir"));
+    writeAll(outside + "/target.html", "kept");
+    writeAll(outside + "/dir/inside.html", "kept");
+    QVERIFY(QDir().mkpath(home.drive() + "/Program Files"));
+    for (const QString& entry : setup) {
+        const QString kind = entry.section(':', 0, 0);
+        const QString name = entry.section(':', 1);
+        const QString path = name.isEmpty() ? home.storage() : home.storage() + '/' + name;
+        if (kind == "dir")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "file")
+            writeAll(path, "x");
+        else if (kind == "link-file")
+            QVERIFY(QFile::link(outside + "/target.html", path));
+        else if (kind == "link-dir")
+            QVERIFY(QFile::link(outside + "/dir", path));
+    }
+
+    DesktopPlatform platform;
+    int failedAt = -1;
+    const QStringList stepList = steps.split(',');
+    try {
+        for (int i = 0; i < stepList.size(); ++i) {
+            failedAt = i;
+            if (stepList[i] == "make")
+                platform.MakeFolder(StorageFolder);
+            else if (stepList[i] == "delete")
+                platform.DeleteFiles(StorageFilePattern);
+            else
+                platform.RemoveFolder(StorageFolder);
+        }
+        failedAt = -1;
+    } catch (const PlatformError& error) {
+        QCOMPARE(error.cause(), cause);
+        QVERIFY(!error.reason().isEmpty());
+        QVERIFY(error.hostPath().startsWith(home.storage()));
+    }
+    QCOMPARE(failedAt, failingStep);
+    QCOMPARE(tree(home.storage()), after);
+    QCOMPARE(tree(outside), (QStringList{"dir/", "dir/inside.html", "target.html"}));
+    QCOMPARE(readAll(outside + "/target.html"), QByteArray("kept"));
+}
+
+void FolderOperationsTest::wildcard_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("*.* and a dot") << "page.html" << "*.*" << true;
+    QTest::newRow("*.* and no dot") << "README" << "*.*" << true;
+    QTest::newRow("*.* and a leading dot") << ".hidden" << "*.*" << true;
+    QTest::newRow("case ignored") << "PAGE.HTML" << "*.html" << true;
+    QTest::newRow("other extension") << "page.htm" << "*.html" << false;
+    QTest::newRow("? is one character") << "a.txt" << "?.txt" << true;
+    QTest::newRow("? is not two") << "ab.txt" << "?.txt" << false;
+    QTest::newRow("name.* without extension") << "notes" << "notes.*" << true;
+    QTest::newRow("spaces and brackets") << "Orvakeditorpage (source).txt" << "*(source).txt"
+                                         << true;
+}
+
+void FolderOperationsTest::wildcard()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(matchesWildcard(name, pattern), matches);
+}
+
+QTEST_GUILESS_MAIN(FolderOperationsTest)
+#include "tst_folder_operations.moc"
