@@ -13,6 +13,12 @@ EditorApp::EditorApp(Platform& platform)
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
+EditorApp::~EditorApp()
+{
+    // The folder options window has no owner, so nothing else would delete it.
+    delete m_form2;
+}
+
 void EditorApp::start()
 {
     ShowCredits(m_platform);

@@ -12,6 +12,9 @@ namespace orvak {
 class EditorApp {
 public:
     explicit EditorApp(Platform& platform);
+    ~EditorApp();
+    EditorApp(const EditorApp&) = delete;
+    EditorApp& operator=(const EditorApp&) = delete;
 
     // Shows the credits, then the main window once they are answered.
     void start();

@@ -1,6 +1,7 @@
 // The main window as drawn: caption, size, title bar, background, and every control's
 // place, caption, tooltip, font and tab order, against the values it must have.
 #include "CaptionButton.h"
+#include "CaptionFit.h"
 #include "DesktopPlatform.h"
 #include "Form1.h"
 #include "HtmlBox.h"
@@ -111,6 +112,7 @@ void MainWindowLayoutTest::controls()
         QCOMPARE(button->accessibleName(), name == "Command1" ? QString("Close") : caption);
         QVERIFY(!button->text().contains('&'));
         QCOMPARE(button->picture().isNull(), name != "folderopt");
+        QVERIFY2(captionFits(button), qPrintable(caption));
     } else {
         QVERIFY(qobject_cast<HtmlBox*>(control));
     }
