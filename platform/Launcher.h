@@ -15,6 +15,9 @@ public:
     void launch(const QString& commandLine, int windowState) const;
 
 private:
+    // Starts the system's opener on one argument; differs by system.
+    void startOpener(const QString& commandLine, const QString& argument, int windowState) const;
+
     const DriveMapping& m_drive;
 };
 

@@ -3,48 +3,28 @@
 #include "PlatformError.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace orvak {
-namespace {
 
-const QString kOperation = QStringLiteral("LaunchCommand");
-
-bool isWindowsPath(const QString& argument)
+void Launcher::startOpener(const QString& commandLine, const QString& argument, int) const
 {
-    static const QRegularExpression drivePath(QStringLiteral("^[A-Za-z]:\\\\"));
-    return drivePath.match(argument).hasMatch();
-}
-
-} // namespace
-
-void Launcher::launch(const QString& commandLine, int) const
-{
-    // The window state is the opener's business here: the desktop's default browser or
-    // file manager decides how its window appears.
-    static const QString explorer = QStringLiteral("explorer ");
-    if (!commandLine.startsWith(explorer, Qt::CaseInsensitive)) {
-        throw PlatformError(kOperation, commandLine, QString(), FailureCause::Other,
-                            QStringLiteral("only \"explorer\" command lines can be started"));
-    }
-    const QString argument = commandLine.mid(explorer.size());
-    const QString hostArgument =
-        isWindowsPath(argument) ? m_drive.hostPath(argument, kOperation) : argument;
-
+    // The window state is not passed on: here the desktop's browser or file manager
+    // decides how its window appears.
+    static const QString operation = QStringLiteral("LaunchCommand");
     const QString opener = QStringLiteral("xdg-open");
     const QString program = QStandardPaths::findExecutable(opener);
     if (program.isEmpty()) {
-        throw PlatformError(kOperation, commandLine, hostArgument, FailureCause::ProgramNotFound,
+        throw PlatformError(operation, commandLine, argument, FailureCause::ProgramNotFound,
                             QStringLiteral("the program \"%1\" was not found on the PATH")
                                 .arg(opener));
     }
     QProcess process;
     process.setProgram(program);
-    process.setArguments({hostArgument});
+    process.setArguments({argument});
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        throw PlatformError(kOperation, commandLine, hostArgument, FailureCause::ProgramNotFound,
+        throw PlatformError(operation, commandLine, argument, FailureCause::ProgramNotFound,
                             QStringLiteral("the program \"%1\" could not be started: %2")
                                 .arg(program, process.errorString()));
     }
