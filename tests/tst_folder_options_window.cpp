@@ -1,12 +1,7 @@
 // The folder options window: its layout, that there is only ever one, where it appears, and
 // the storage folder's whole road driven through its buttons.
-#include "BoxAnswerer.h"
-#include "CaptionButton.h"
 #include "CaptionFit.h"
-#include "DesktopPlatform.h"
-#include "EditorApp.h"
-#include "HtmlBox.h"
-#include "TempDataHome.h"
+#include "StartedEditor.h"
 
 #include <QApplication>
 #include <QTest>
@@ -16,33 +11,13 @@ using namespace orvak::test;
 
 namespace {
 
-struct Editor {
-    TempDataHome home;
-    DesktopPlatform platform;
-    EditorApp app{platform};
-
-    Editor()
-    {
-        BoxAnswerer credits({"OK"});
-        app.start();
-    }
-    void click(QWidget* window, const char* name)
-    {
-        QTest::mouseClick(window->findChild<CaptionButton*>(name), Qt::LeftButton);
-    }
-    Form2* openOptions()
-    {
-        click(&app.mainWindow(), "folderopt");
-        return app.folderOptions();
-    }
-    int optionWindows() const
-    {
-        int count = 0;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            count += window->objectName() == "Form2" && window->isVisible();
-        return count;
-    }
-};
+int optionWindows()
+{
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        count += window->objectName() == "Form2" && window->isVisible();
+    return count;
+}
 
 void closeAndDestroy(QWidget* window)
 {
@@ -67,7 +42,7 @@ private Q_SLOTS:
 
 void FolderOptionsWindowTest::layout()
 {
-    Editor editor;
+    StartedEditor editor;
     Form2* window = editor.openOptions();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -106,7 +81,7 @@ void FolderOptionsWindowTest::buttons()
     QFETCH(QString, name);
     QFETCH(int, top);
     QFETCH(QString, caption);
-    Editor editor;
+    StartedEditor editor;
     Form2* window = editor.openOptions();
     auto* button = window->findChild<CaptionButton*>(name);
     QVERIFY(button);
@@ -122,7 +97,7 @@ void FolderOptionsWindowTest::buttons()
 
 void FolderOptionsWindowTest::tabOrderAndFocus()
 {
-    Editor editor;
+    StartedEditor editor;
     Form2* window = editor.openOptions();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("foldermaker"));
@@ -137,21 +112,21 @@ void FolderOptionsWindowTest::tabOrderAndFocus()
 
 void FolderOptionsWindowTest::onlyOneWindowBroughtToFront()
 {
-    Editor editor;
+    StartedEditor editor;
     Form2* first = editor.openOptions();
     QVERIFY(QTest::qWaitForWindowActive(first));
     editor.app.mainWindow().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&editor.app.mainWindow()));
     QCOMPARE(editor.openOptions(), first);
     QCOMPARE(editor.openOptions(), first);
-    QCOMPARE(editor.optionWindows(), 1);
+    QCOMPARE(optionWindows(), 1);
     QVERIFY(QTest::qWaitForWindowActive(first));
     QCOMPARE(QApplication::activeWindow(), first);
 }
 
 void FolderOptionsWindowTest::keepsItsPlaceUntilClosed()
 {
-    Editor editor;
+    StartedEditor editor;
     editor.app.mainWindow().htmlbox()->setPlainText("untouched");
     Form2* window = editor.openOptions();
     window->move(100, 120);
@@ -167,12 +142,12 @@ void FolderOptionsWindowTest::keepsItsPlaceUntilClosed()
     Form2* again = editor.openOptions();
     QVERIFY(again);
     QCOMPARE(again->geometry().topLeft(), QPoint(443, 279));
-    QCOMPARE(editor.optionWindows(), 1);
+    QCOMPARE(optionWindows(), 1);
 }
 
 void FolderOptionsWindowTest::typicalRoad()
 {
-    Editor editor;
+    StartedEditor editor;
     Form2* options = editor.openOptions();
     {
         BoxAnswerer answerer({"Yes", "OK"});
@@ -212,7 +187,7 @@ void FolderOptionsWindowTest::typicalRoad()
 
 void FolderOptionsWindowTest::failureExplainsTheWayOut()
 {
-    Editor editor;
+    StartedEditor editor;
     QVERIFY(editor.home.makeStorage());
     writeAll(editor.home.page(), "saved");
     Form2* options = editor.openOptions();

@@ -1,11 +1,7 @@
 // The launcher for real, with a stand-in xdg-open first on the PATH that writes down the
 // arguments each of its runs receives.
-#include "BoxAnswerer.h"
-#include "CaptionButton.h"
-#include "DesktopPlatform.h"
-#include "EditorApp.h"
 #include "PlatformError.h"
-#include "TempDataHome.h"
+#include "StartedEditor.h"
 
 #include <QTest>
 #include <cerrno>
@@ -126,17 +122,9 @@ void LauncherTest::missingOpenerFails()
 
 void LauncherTest::buttons()
 {
-    TempDataHome home;
-    DesktopPlatform platform;
-    EditorApp app(platform);
-    {
-        BoxAnswerer credits({"OK"});
-        app.start();
-    }
-    auto click = [&](const char* name) {
-        QTest::mouseClick(app.mainWindow().findChild<CaptionButton*>(name), Qt::LeftButton);
-    };
-    const QString page = home.storage() + "/Orvakeditorpage.html";
+    StartedEditor editor;
+    auto click = [&](const char* name) { editor.click(name); };
+    const QString page = editor.home.storage() + "/Orvakeditorpage.html";
     {
         StubOpener opener;
         BoxAnswerer answerer({"No"});
@@ -167,7 +155,7 @@ void LauncherTest::buttons()
         QCOMPARE(answerer.seen()[0].icon, QMessageBox::Critical);
         QCOMPARE(answerer.seen()[0].title, QString("Official Web Site failed"));
         QVERIFY2(answerer.seen()[0].text.contains("xdg-open"), qPrintable(answerer.seen()[0].text));
-        QVERIFY(app.mainWindow().isVisible());
+        QVERIFY(editor.app.mainWindow().isVisible());
     }
 }
 

@@ -1,11 +1,6 @@
 // The main window in use, on the real platform and real message boxes: start-up, typing,
 // clearing, saving, and quitting.
-#include "BoxAnswerer.h"
-#include "CaptionButton.h"
-#include "DesktopPlatform.h"
-#include "EditorApp.h"
-#include "HtmlBox.h"
-#include "TempDataHome.h"
+#include "StartedEditor.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -22,26 +17,6 @@ namespace {
 const QString kNotice = "You will have to delete this file after using it, because if not your "
                         "next html page will be saved over it. The file was saved in the program "
                         "files of your computer.";
-
-// A started editor on a fresh drive, its credits already answered.
-struct Editor {
-    TempDataHome home;
-    DesktopPlatform platform;
-    EditorApp app{platform};
-
-    Editor()
-    {
-        BoxAnswerer credits({"OK"});
-        app.start();
-        if (!QTest::qWaitForWindowActive(&app.mainWindow()))
-            qWarning("the main window did not become active");
-    }
-    HtmlBox* box() { return app.mainWindow().htmlbox(); }
-    void click(const char* name)
-    {
-        QTest::mouseClick(app.mainWindow().findChild<CaptionButton*>(name), Qt::LeftButton);
-    }
-};
 
 } // namespace
 
@@ -85,7 +60,7 @@ void MainWindowUseTest::creditsComeBeforeTheWindow()
 
 void MainWindowUseTest::keys()
 {
-    Editor editor;
+    StartedEditor editor;
     HtmlBox* box = editor.box();
     box->setFocus();
     QTest::keyClicks(box, "<p>");
@@ -104,7 +79,7 @@ void MainWindowUseTest::keys()
 
 void MainWindowUseTest::longLineWrapsOnScreenOnly()
 {
-    Editor editor;
+    StartedEditor editor;
     HtmlBox* box = editor.box();
     const QString line = QString("<div class=\"wide\">").repeated(60);
     box->setPlainText(line);
@@ -115,7 +90,7 @@ void MainWindowUseTest::longLineWrapsOnScreenOnly()
 
 void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()
 {
-    Editor editor;
+    StartedEditor editor;
     HtmlBox* box = editor.box();
     for (const QString& text : {QString("<b>bold</b>\nmore"), QString()}) {
         box->setPlainText(text);
@@ -132,7 +107,7 @@ void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()
 
 void MainWindowUseTest::saveShowsNoticeThenWrites()
 {
-    Editor editor;
+    StartedEditor editor;
     QVERIFY(editor.home.makeStorage());
     editor.box()->setPlainText(QString::fromUtf16(u"<p>caf\u00e9\u00a0\u20ac</p>\n"));
     {
@@ -155,7 +130,7 @@ void MainWindowUseTest::saveShowsNoticeThenWrites()
 
 void MainWindowUseTest::saveWithoutFolderExplainsAndKeepsText()
 {
-    Editor editor;
+    StartedEditor editor;
     editor.box()->setPlainText("precious");
     BoxAnswerer answerer({"OK", "OK"});
     editor.click("save");
@@ -187,7 +162,7 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything()
 {
     QFETCH(QString, how);
     QFETCH(QString, answer);
-    Editor editor;
+    StartedEditor editor;
     editor.box()->setPlainText("unsaved");
     BoxAnswerer answerer({answer});
     if (how == "X")
@@ -206,7 +181,7 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything()
 
 void MainWindowUseTest::quitYesEndsTheProgram()
 {
-    Editor editor;
+    StartedEditor editor;
     editor.click("folderopt");
     QVERIFY(editor.app.folderOptions() && editor.app.folderOptions()->isVisible());
 
