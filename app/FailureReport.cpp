@@ -63,7 +63,8 @@ QString wayOut(Subject subject, FailureCause cause)
     case FailureCause::NoMatch:
         return QStringLiteral("There is no file in the storage folder to delete.");
     case FailureCause::NoSpace:
-        return QStringLiteral("The disk is full. Make room on it, then try again.");
+        return QStringLiteral("The disk is full, or the file is larger than allowed. Make room on "
+                              "the disk, then try again.");
     case FailureCause::AccessDenied:
         return QStringLiteral("You are not allowed to change it. Check its permissions, then "
                               "try again.");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -145,6 +146,7 @@ void FileService::writeLine(const QString& text)
                             QStringLiteral("no output file is open"));
     }
     const QByteArray bytes = encodeAnsiLine(text);
+    errno = 0;
     if (m_output->write(bytes) != bytes.size())
         failOutput(operation);
 }
@@ -156,6 +158,7 @@ void FileService::closeOutput()
         throw PlatformError(operation, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
+    errno = 0;
     if (!m_output->commit())
         failOutput(operation);
     m_output.reset();
@@ -163,10 +166,16 @@ void FileService::closeOutput()
 
 void FileService::failOutput(const QString& operation)
 {
-    const FailureCause cause = m_output->error() == QFileDevice::ResourceError
-                                   ? FailureCause::NoSpace
-                                   : FailureCause::Other;
-    const QString reason = m_output->errorString();
+    // The system's own error, when the failed call left one, says more than Qt's text
+    // (which can be just "Unknown error" after a short write).
+    const std::error_code systemError(errno, std::generic_category());
+    FailureCause cause = m_output->error() == QFileDevice::ResourceError ? FailureCause::NoSpace
+                                                                          : FailureCause::Other;
+    QString reason = m_output->errorString();
+    if (systemError) {
+        cause = causeOf(systemError);
+        reason = reasonOf(systemError);
+    }
     const QString host = m_output->fileName();
     // Dropping the unfinished file removes the temporary and keeps the old file.
     m_output->cancelWriting();

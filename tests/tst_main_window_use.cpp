@@ -49,6 +49,7 @@ void MainWindowUseTest::creditsComeBeforeTheWindow()
     QCOMPARE(credits.icon, QMessageBox::NoIcon);
     QCOMPARE(credits.buttons, QStringList{"OK"});
     QVERIFY(!credits.visibleWindows.contains("Form1"));
+    QVERIFY(credits.applicationModal);
 
     Form1& window = app.mainWindow();
     QVERIFY(window.isVisible());
@@ -175,6 +176,7 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything()
     QCOMPARE(answerer.seen()[0].icon, QMessageBox::NoIcon);
     QCOMPARE(answerer.seen()[0].buttons, (QStringList{"No", "Yes"}));
     QCOMPARE(answerer.seen()[0].defaultButton, QString("Yes"));
+    QVERIFY(answerer.seen()[0].applicationModal);
     QVERIFY(editor.app.mainWindow().isVisible());
     QCOMPARE(editor.box()->GetText(), QString("unsaved"));
 }

@@ -53,6 +53,27 @@ void SavingTest::bytes_data()
                                     << QByteArray("&#65533;x\r\n");
     QTest::newRow("unassigned 0x81") << QString(QChar(0x81)) << QByteArray("&#129;\r\n");
     QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + "a" << QByteArray("&#65279;a\r\n");
+    QTest::newRow("NUL and other controls") << QString(QChar(0)) + "\x01\x1f"
+                                            << QByteArray("\0\x01\x1f\r\n", 5);
+    QTest::newRow("lone low surrogate, reversed pair")
+        << QString(QChar(0xDC00)) + QChar(0xDC00) + QChar(0xD83D)
+        << QByteArray("&#65533;&#65533;&#65533;\r\n");
+    QTest::newRow("high surrogate at the end") << "a" + QString(QChar(0xDBFF))
+                                               << QByteArray("a&#65533;\r\n");
+    QTest::newRow("C1 controls, the gaps of Windows-1252 among them")
+        << QString::fromUtf16(u"\u0080\u0081\u008d\u008f\u0090\u009d\u009f")
+        << QByteArray("&#128;&#129;&#141;&#143;&#144;&#157;&#159;\r\n");
+    QTest::newRow("every Windows-1252 letter above 0x7F")
+        << QString::fromUtf16(u"\u20ac\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030"
+                              u"\u0160\u2039\u0152\u017d\u2018\u2019\u201c\u201d\u2022"
+                              u"\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u017e\u0178")
+        << QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e\x91\x92"
+                      "\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9e\x9f\r\n");
+    QTest::newRow("Latin-1 top") << QString::fromUtf16(u"\u00a1\u00ff")
+                                 << QByteArray("\xA1\xFF\r\n");
+    QTest::newRow("just past Latin-1") << QString::fromUtf16(u"\u0100") << QByteArray("&#256;\r\n");
+    QTest::newRow("last code point") << QString::fromUcs4(U"\U0010FFFF")
+                                     << QByteArray("&#1114111;\r\n");
     QTest::newRow("curly quotes and dashes")
         << QString::fromUtf16(u"\u201chi\u201d \u2013 \u2014") << QByteArray("\x93hi\x94 \x96 \x97\r\n");
 }

@@ -45,6 +45,7 @@ void BoxAnswerer::poll()
         if (window != box && window->isVisible() && !window->objectName().isEmpty())
             seen.visibleWindows << window->objectName();
     }
+    seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
     m_seen << seen;
 
     const QString answer = m_answers.takeFirst();

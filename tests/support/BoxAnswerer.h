@@ -14,6 +14,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons; // "OK", "Yes", "No"
     QString defaultButton;
+    bool applicationModal = false;
     // The top-level windows (by object name) that were visible while the box was up.
     QStringList visibleWindows;
 };

@@ -1,0 +1,131 @@
+// The Windows-1252 line encoder over many random strings, with a fixed seed: the bytes are
+// all Windows-1252, line breaks come out as CR LF, and decoding the bytes and resolving the
+// character references gives the text back.
+#include "AnsiEncoder.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace orvak;
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F, from the code page's published table; 0 is unassigned.
+const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool unassigned(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 && kHigh[byte - 0x80] == 0;
+}
+
+// Bytes back to text, "&#N;" back to the character N.
+QString decode(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '&' && i + 1 < bytes.size() && bytes[i + 1] == '#') {
+            const qsizetype end = bytes.indexOf(';', i);
+            const char32_t codePoint = bytes.mid(i + 2, end - i - 2).toUInt();
+            // Built by hand: fromUcs4() would drop a U+FEFF as a byte order mark.
+            if (QChar::requiresSurrogates(codePoint)) {
+                text += QChar(QChar::highSurrogate(codePoint));
+                text += QChar(QChar::lowSurrogate(codePoint));
+            } else {
+                text += QChar(char16_t(codePoint));
+            }
+            i = end;
+        } else {
+            text += QChar(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t(byte));
+        }
+    }
+    return text;
+}
+
+// What the encoder must keep of a text: every line break as CR LF, a lone surrogate as
+// U+FFFD, and CR LF at the end.
+QString expectedText(const QString& input)
+{
+    QString out;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar ch = input[i];
+        if (ch == '\r' && i + 1 < input.size() && input[i + 1] == '\n') {
+            out += "\r\n";
+            ++i;
+        } else if (ch == '\r' || ch == '\n' || ch == QChar(0x2028) || ch == QChar(0x2029)) {
+            out += "\r\n";
+        } else if (ch.isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate()) {
+            out += ch;
+            out += input[++i];
+        } else if (ch.isSurrogate()) {
+            out += QChar(0xFFFD);
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\r\n";
+}
+
+// One random character from a mix that favours the awkward ones. '&' is left out: the
+// encoder writes HTML source as typed, so a typed "&#65;" is not told from an encoded 'A'.
+QString randomPiece(QRandomGenerator& random)
+{
+    switch (random.bounded(10)) {
+    case 0: return QString(QChar(char16_t(random.bounded(0x20))));
+    case 1: return QString(QChar(u"\r\n\u2028\u2029"[random.bounded(4)]));
+    case 2: return QString(QChar(char16_t(0x80 + random.bounded(0x80))));
+    case 3: return QString(QChar(kHigh[random.bounded(32)] ? kHigh[random.bounded(32)] : u'x'));
+    case 4: return QString(QChar(char16_t(0x100 + random.bounded(0xD800 - 0x100))));
+    case 5: return QString(QChar(char16_t(0xD800 + random.bounded(0x800))));
+    case 6: {
+        const char32_t codePoint = 0x10000u + random.bounded(0x100000u);
+        return QString::fromUcs4(&codePoint, 1);
+    }
+    case 7: return QString(QChar(char16_t(0xE000 + random.bounded(0x2000))));
+    default: {
+        char16_t ch = char16_t(0x20 + random.bounded(0x5F));
+        return QString(QChar(ch == u'&' ? u'+' : ch));
+    }
+    }
+}
+
+} // namespace
+
+class EncoderPropertyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void randomTextsRoundTrip();
+};
+
+void EncoderPropertyTest::randomTextsRoundTrip()
+{
+    QRandomGenerator random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        QString input;
+        const int length = int(random.bounded(120));
+        for (int i = 0; i < length; ++i)
+            input += randomPiece(random);
+
+        const QByteArray bytes = encodeAnsiLine(input);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            QVERIFY2(!unassigned(byte), qPrintable(QString("round %1").arg(round)));
+            if (byte == '\r')
+                QVERIFY(i + 1 < bytes.size() && bytes[i + 1] == '\n');
+            if (byte == '\n')
+                QVERIFY(i > 0 && bytes[i - 1] == '\r');
+        }
+        QVERIFY(bytes.endsWith("\r\n"));
+        if (decode(bytes) != expectedText(input)) {
+            QFAIL(qPrintable(QString("round %1 does not round-trip: %2")
+                                 .arg(round)
+                                 .arg(QString::fromLatin1(bytes.toHex()))));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(EncoderPropertyTest)
+#include "tst_encoder_property.moc"
