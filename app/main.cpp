@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvak-html-editor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kestlow.OrvakHtmlEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/main.ico")));
     orvak::DesktopPlatform platform;
     orvak::EditorApp editor(platform);
