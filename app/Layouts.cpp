@@ -11,11 +11,11 @@ const FontSpec kTextBoxFont{QStringLiteral("Arial"), 9.75, true};
 const FontSpec kSideButtonFont{QStringLiteral("MS Sans Serif"), 12.0, true};
 
 ControlLayout button(const char16_t* name, const char16_t* caption, QRect geometry,
-                     const char16_t* tooltip, std::optional<FontSpec> font = std::nullopt)
+                     QString tooltip, std::optional<FontSpec> font = std::nullopt)
 {
     const QString text = QString::fromUtf16(caption);
-    return {QString::fromUtf16(name), ControlKind::Button, text, geometry,
-            QString::fromUtf16(tooltip), std::move(font), text};
+    return {QString::fromUtf16(name), ControlKind::Button, text, geometry, std::move(tooltip),
+            std::move(font), text};
 }
 
 WindowLayout makeForm1()
@@ -26,28 +26,28 @@ WindowLayout makeForm1()
                       std::nullopt,
                       QStringLiteral(":/artwork/main.ico"),
                       {}};
+    ControlLayout close = button(u"Command1", u"X", QRect(784, 8, 33, 33), QStringLiteral("Close"));
+    close.accessibleName = QStringLiteral("Close");
+    ControlLayout folderOptions = button(u"folderopt", u"Folder options", QRect(384, 544, 89, 49),
+                                         QStringLiteral("Create & manipulate the storage folder"));
+    folderOptions.kind = ControlKind::PictureButton;
+
     form.controls = {
         {QStringLiteral("htmlbox"), ControlKind::TextBox, QString(), QRect(160, 112, 529, 409),
          QString(), kTextBoxFont, QStringLiteral("HTML source")},
         button(u"savetext", u"Save source code as text file", QRect(112, 544, 233, 49),
-               u"Save the source code in the storage folder"),
+               QStringLiteral("Save the source code in the storage folder")),
         button(u"save", u"Save as HTML file", QRect(512, 544, 225, 49),
-               u"Save HTML file in the storage folder"),
-        button(u"Command1", u"X", QRect(784, 8, 33, 33), u"Close"),
-        button(u"folderopt", u"Folder options", QRect(384, 544, 89, 49),
-               u"Create & manipulate the storage folder"),
-        button(u"preview", u"Preview", QRect(32, 224, 81, 57), u"View your HTML page's preview",
-               kSideButtonFont),
+               QStringLiteral("Save HTML file in the storage folder")),
+        close,
+        folderOptions,
+        button(u"preview", u"Preview", QRect(32, 224, 81, 57),
+               QStringLiteral("View your HTML page's preview"), kSideButtonFont),
         button(u"clearbox", u"Clear text box", QRect(32, 144, 81, 57),
-               u"Clears the content of the text box", kSideButtonFont),
-        button(u"Command2", u"Official Web Site", QRect(384, 600, 89, 17), u""),
+               QStringLiteral("Clears the content of the text box"), kSideButtonFont),
+        button(u"Command2", u"Official Web Site", QRect(384, 600, 89, 17),
+               QStringLiteral("opens:  ") + WebSiteAddress),
     };
-    ControlLayout& close = form.controls[3];
-    close.accessibleName = QStringLiteral("Close");
-    ControlLayout& folderOptions = form.controls[4];
-    folderOptions.kind = ControlKind::PictureButton;
-    ControlLayout& webSite = form.controls[7];
-    webSite.tooltip = QStringLiteral("opens:  ") + WebSiteAddress;
     return form;
 }
 
@@ -60,7 +60,7 @@ WindowLayout makeForm2()
                       QStringLiteral(":/artwork/folder.ico"),
                       {}};
     auto folderButton = [](const char16_t* name, const char16_t* caption, int top) {
-        return button(name, caption, QRect(80, top, 137, 33), u"");
+        return button(name, caption, QRect(80, top, 137, 33), QString());
     };
     form.controls = {
         folderButton(u"foldermaker", u"create storage folder", 24),

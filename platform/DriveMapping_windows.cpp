@@ -1,7 +1,5 @@
 #include "DriveMapping.h"
 
-#include <QDir>
-
 namespace orvak {
 
 // On Windows the program's paths are real paths: they are used as they stand.
