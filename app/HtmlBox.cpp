@@ -27,10 +27,8 @@ QString HtmlBox::GetText() const
     // The document keeps paragraphs apart with U+2029 and Shift+Enter breaks as U+2028;
     // toPlainText() would also turn no-break spaces into spaces, so work on the raw text.
     QString text = document()->toRawText();
-    for (QChar& ch : text) {
-        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator)
-            ch = QLatin1Char('\n');
-    }
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 

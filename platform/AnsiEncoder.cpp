@@ -1,6 +1,15 @@
 #include "AnsiEncoder.h"
 
+#include <QChar>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace orvak {
 namespace {
@@ -40,112 +49,119 @@ unsigned char highByteFor(char16_t ch)
     }
 }
 
-// Output buffer that keeps room for one byte per input unit still to come, so that
-// the common one-unit-one-byte case never checks or grows.
-class Output {
-public:
-    explicit Output(qsizetype inputUnits)
-    {
-        m_bytes.resize(inputUnits + inputUnits / 16 + kSlack);
-        m_at = m_bytes.data();
-        m_end = m_at + m_bytes.size();
-    }
-
-    void put(char byte) { *m_at++ = byte; }
-
-    // Writes bytes standing for input units; unitsLeft counts the units after them.
-    void putExpansion(const char* bytes, qsizetype count, qsizetype unitsLeft)
-    {
-        reserve(count + unitsLeft + kSlack);
-        std::memcpy(m_at, bytes, static_cast<size_t>(count));
-        m_at += count;
-    }
-
-    QByteArray finish()
-    {
-        m_bytes.truncate(m_at - m_bytes.data());
-        return std::move(m_bytes);
-    }
-
-private:
-    static constexpr qsizetype kSlack = 16;
-
-    void reserve(qsizetype needed)
-    {
-        if (m_end - m_at >= needed)
-            return;
-        const qsizetype used = m_at - m_bytes.data();
-        qsizetype size = m_bytes.size() * 2;
-        if (size < used + needed)
-            size = used + needed;
-        m_bytes.resize(size);
-        m_at = m_bytes.data() + used;
-        m_end = m_bytes.data() + size;
-    }
-
-    QByteArray m_bytes;
-    char* m_at = nullptr;
-    char* m_end = nullptr;
-};
-
-void putReference(Output& out, char32_t codePoint, qsizetype unitsLeft)
+// Writes "&#N;" for a code point and returns the end of what it wrote (at most 10 bytes).
+char* putReference(char* out, char32_t codePoint)
 {
-    char digits[16];
+    char digits[8];
     int count = 0;
     do {
         digits[count++] = static_cast<char>('0' + codePoint % 10);
         codePoint /= 10;
     } while (codePoint != 0);
-    char text[20];
-    qsizetype length = 0;
-    text[length++] = '&';
-    text[length++] = '#';
+    *out++ = '&';
+    *out++ = '#';
     while (count > 0)
-        text[length++] = digits[--count];
-    text[length++] = ';';
-    out.putExpansion(text, length, unitsLeft);
+        *out++ = digits[--count];
+    *out++ = ';';
+    return out;
+}
+
+static_assert(std::endian::native == std::endian::little,
+              "the fast path packs little-endian words");
+
+// If the next eight UTF-16 units are all ASCII and none is CR or LF, writes them as eight
+// bytes and returns true. The vector form is for x86-64, where SSE2 is always there; the
+// word form works anywhere.
+bool copyPlainAscii8(const char16_t* in, char* out)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i notAscii = _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F));
+    const __m128i signedHigh = _mm_cmplt_epi16(units, _mm_setzero_si128());
+    const __m128i lineBreak = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(0x0A)),
+                                           _mm_cmpeq_epi16(units, _mm_set1_epi16(0x0D)));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(notAscii, signedHigh), lineBreak);
+    if (_mm_movemask_epi8(stop) != 0)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    return true;
+#else
+    constexpr std::uint64_t kOnes = 0x0001000100010001;
+    constexpr std::uint64_t kHighBits = 0x8000800080008000;
+    auto hasUnit = [](std::uint64_t word, std::uint64_t unit) {
+        const std::uint64_t x = word ^ (unit * kOnes);
+        return ((x - kOnes) & ~x & kHighBits) != 0;
+    };
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t units;
+        std::memcpy(&units, in + 4 * half, 8);
+        if ((units & 0xFF80FF80FF80FF80) != 0 || hasUnit(units, 0x0A) || hasUnit(units, 0x0D))
+            return false;
+    }
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<char>(in[i]);
+    return true;
+#endif
 }
 
 } // namespace
 
 QByteArray encodeAnsiLine(QStringView text)
 {
-    static constexpr char kLineEnd[2] = {'\r', '\n'};
-    const char16_t* at = text.utf16();
-    const char16_t* const end = at + text.size();
-    Output out(text.size());
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
 
-    while (at != end) {
-        const char16_t ch = *at++;
+    // Room is kept for one byte per unit still to come plus kSlack, so the common case of
+    // one unit, one byte needs no check; longer outputs check and grow.
+    constexpr qsizetype kSlack = 16;
+    QByteArray bytes;
+    bytes.resize(text.size() + text.size() / 16 + kSlack);
+    char* out = bytes.data();
+    char* limit = out + bytes.size();
+    auto reserve = [&](qsizetype extra) {
+        const qsizetype needed = (end - in) + extra + kSlack;
+        if (limit - out >= needed)
+            return;
+        const qsizetype used = out - bytes.data();
+        bytes.resize(std::max(bytes.size() * 2, used + needed));
+        out = bytes.data() + used;
+        limit = bytes.data() + bytes.size();
+    };
+
+    while (in != end) {
+        if (end - in >= 8 && copyPlainAscii8(in, out)) {
+            in += 8;
+            out += 8;
+            continue;
+        }
+        const char16_t ch = *in++;
         if (ch < 0x80 && ch != u'\r' && ch != u'\n') {
-            out.put(static_cast<char>(ch));
-            continue;
+            *out++ = static_cast<char>(ch);
+        } else if (ch >= 0xA0 && ch <= 0xFF) {
+            *out++ = static_cast<char>(static_cast<unsigned char>(ch));
+        } else if (ch == u'\r' || ch == u'\n' || ch == 0x2028 || ch == 0x2029) {
+            if (ch == u'\r' && in != end && *in == u'\n')
+                ++in;
+            reserve(2);
+            *out++ = '\r';
+            *out++ = '\n';
+        } else if (const unsigned char byte = highByteFor(ch)) {
+            *out++ = static_cast<char>(byte);
+        } else {
+            char32_t codePoint = ch;
+            if (QChar::isHighSurrogate(ch) && in != end && QChar::isLowSurrogate(*in))
+                codePoint = QChar::surrogateToUcs4(ch, *in++);
+            else if (QChar::isSurrogate(ch))
+                codePoint = 0xFFFD;
+            reserve(10);
+            out = putReference(out, codePoint);
         }
-        if (ch >= 0xA0 && ch <= 0xFF) {
-            out.put(static_cast<char>(static_cast<unsigned char>(ch)));
-            continue;
-        }
-        if (ch == u'\r' || ch == u'\n' || ch == 0x2028 || ch == 0x2029) {
-            if (ch == u'\r' && at != end && *at == u'\n')
-                ++at;
-            out.putExpansion(kLineEnd, 2, end - at);
-            continue;
-        }
-        if (const unsigned char byte = highByteFor(ch)) {
-            out.put(static_cast<char>(byte));
-            continue;
-        }
-        char32_t codePoint = ch;
-        if (ch >= 0xD800 && ch <= 0xDBFF && at != end && *at >= 0xDC00 && *at <= 0xDFFF) {
-            codePoint = 0x10000 + ((char32_t(ch) - 0xD800) << 10) + (char32_t(*at) - 0xDC00);
-            ++at;
-        } else if (ch >= 0xD800 && ch <= 0xDFFF) {
-            codePoint = 0xFFFD;
-        }
-        putReference(out, codePoint, end - at);
     }
-    out.putExpansion(kLineEnd, 2, 0);
-    return out.finish();
+    reserve(2);
+    *out++ = '\r';
+    *out++ = '\n';
+    bytes.truncate(out - bytes.data());
+    return bytes;
 }
 
 } // namespace orvak

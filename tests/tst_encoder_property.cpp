@@ -73,7 +73,7 @@ QString expectedText(const QString& input)
 // encoder writes HTML source as typed, so a typed "&#65;" is not told from an encoded 'A'.
 QString randomPiece(QRandomGenerator& random)
 {
-    switch (random.bounded(10)) {
+    switch (random.bounded(11)) {
     case 0: return QString(QChar(char16_t(random.bounded(0x20))));
     case 1: return QString(QChar(u"\r\n\u2028\u2029"[random.bounded(4)]));
     case 2: return QString(QChar(char16_t(0x80 + random.bounded(0x80))));
@@ -85,6 +85,13 @@ QString randomPiece(QRandomGenerator& random)
         return QString::fromUcs4(&codePoint, 1);
     }
     case 7: return QString(QChar(char16_t(0xE000 + random.bounded(0x2000))));
+    case 8: {
+        // A run of plain text, long enough for the encoder's eight-at-a-time path.
+        QString run;
+        for (int i = int(random.bounded(8, 40)); i > 0; --i)
+            run += QChar(char16_t(0x20 + random.bounded(0x5F)));
+        return run.replace('&', '+');
+    }
     default: {
         char16_t ch = char16_t(0x20 + random.bounded(0x5F));
         return QString(QChar(ch == u'&' ? u'+' : ch));

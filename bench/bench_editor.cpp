@@ -1,0 +1,250 @@
+// In-process benchmarks of the editor on Qt's offscreen platform: the encoder against
+// memcpy, the whole save against write+fsync+rename, pasting into the text box, and typing
+// into a long line and a large text.
+#include "AnsiEncoder.h"
+#include "DesktopPlatform.h"
+#include "HtmlBox.h"
+#include "Names.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace orvak;
+
+namespace {
+
+constexpr qsizetype kMiB = 1 << 20;
+
+// Lines of HTML, mostly ASCII with some Latin-1 and Windows-1252 letters, of about `size`
+// UTF-16 units.
+QString htmlLines(qsizetype size)
+{
+    QString text;
+    text.reserve(size + 200);
+    for (int i = 0; text.size() < size; ++i) {
+        text += QStringLiteral("<li class=\"item-%1\"><a href=\"/page/%1\">Caf\u00e9 \u201c%1\u201d "
+                               "&amp; more</a></li>\n")
+                    .arg(i);
+    }
+    text.truncate(size);
+    return text;
+}
+
+// One line of minified HTML of about `size` units.
+QString htmlLine(qsizetype size)
+{
+    const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
+    QString text = piece.repeated(size / piece.size() + 1);
+    text.truncate(size);
+    return text;
+}
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The main window's text box, shown, at its size and font.
+HtmlBox& textBox()
+{
+    static HtmlBox* box = [] {
+        auto* made = new HtmlBox;
+        made->resize(529, 409);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(9.75);
+        font.setBold(true);
+        made->setFont(font);
+        made->show();
+        return made;
+    }();
+    return *box;
+}
+
+void settle(HtmlBox& box)
+{
+    QCoreApplication::processEvents();
+    box.viewport()->repaint();
+}
+
+void setText(HtmlBox& box, const QString& text)
+{
+    box.setPlainText(text);
+    settle(box);
+}
+
+QTemporaryDir& dataHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void BM_Encode(benchmark::State& state)
+{
+    const QString text = htmlLines(state.range(0) * kMiB);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray encoded = encodeAnsiLine(text);
+        bytes = encoded.size();
+        benchmark::DoNotOptimize(encoded.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const QByteArray source = encodeAnsiLine(htmlLines(state.range(0) * kMiB));
+    std::vector<char> target(size_t(source.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), target.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * source.size());
+}
+
+// The whole save as the program does it: read the box, encode, write, flush, rename.
+void BM_Save(benchmark::State& state)
+{
+    HtmlBox& box = textBox();
+    setText(box, htmlLines(state.range(0) * kMiB));
+    DesktopPlatform platform(DriveMapping(dataHome().path() + QStringLiteral("/drive_c")));
+    QDir().mkpath(dataHome().path() + QStringLiteral("/drive_c/Program Files/Orvak HTML editor"));
+    for (auto _ : state) {
+        platform.OpenForOutput(HtmlPageSaveTarget);
+        platform.WriteLine(box.GetText());
+        platform.CloseOutput();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+}
+
+// Reading the text out of the box, the first step of a save.
+void BM_GetText(benchmark::State& state)
+{
+    HtmlBox& box = textBox();
+    setText(box, htmlLines(state.range(0) * kMiB));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(box.GetText().size());
+    state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+}
+
+// The floor: the same bytes written with write(2), fsync and rename.
+void BM_SaveFloor(benchmark::State& state)
+{
+    const QByteArray bytes = encodeAnsiLine(htmlLines(state.range(0) * kMiB));
+    const QByteArray target = (dataHome().path() + QStringLiteral("/floor.html")).toLocal8Bit();
+    const QByteArray temporary = target + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temporary.constData(), target.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+}
+
+// Pasting text into the empty box, until it is laid out and painted.
+void BM_Paste(benchmark::State& state)
+{
+    HtmlBox& box = textBox();
+    const QString text = htmlLines(state.range(0) * kMiB);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setText(box, QString());
+        state.ResumeTiming();
+        box.insertPlainText(text);
+        settle(box);
+    }
+    state.counters["resident_MiB"] = double(residentKiB()) / 1024;
+    state.counters["text_utf16_MiB"] = double(text.size()) * 2 / kMiB;
+}
+
+// Typing one character (inserted, laid out, painted) at the end, start or middle of a
+// text; the median and worst of the keystrokes are reported.
+void typing(benchmark::State& state, const QString& text)
+{
+    HtmlBox& box = textBox();
+    QElapsedTimer shown;
+    shown.start();
+    setText(box, text);
+    state.counters["set_and_show_ms"] = double(shown.nsecsElapsed()) / 1e6;
+    QTextCursor cursor = box.textCursor();
+    const qsizetype at[] = {text.size(), 0, text.size() / 2};
+    cursor.setPosition(int(at[state.range(0)]));
+    box.setTextCursor(cursor);
+    settle(box);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(&box, Qt::Key_A);
+        settle(box);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+}
+
+void BM_TypeInLongLine(benchmark::State& state)
+{
+    typing(state, htmlLine(kMiB));
+}
+
+void BM_TypeInLargeText(benchmark::State& state)
+{
+    typing(state, htmlLines(10 * kMiB));
+}
+
+} // namespace
+
+BENCHMARK(BM_Encode)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GetText)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeInLongLine)
+    ->ArgNames({"end0_start1_middle2"})
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInLargeText)
+    ->ArgNames({"end"})
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
