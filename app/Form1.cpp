@@ -14,8 +14,7 @@ namespace orvak {
 Form1::Form1(Platform& platform, std::function<void()> showFolderOptions)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_platform(platform), m_controls(this, form1Layout()),
-      m_htmlbox(m_controls.textBox(QStringLiteral("htmlbox"))),
-      m_background(QStringLiteral(":/artwork/background.jpg"))
+      m_htmlbox(m_controls.textBox(QStringLiteral("htmlbox")))
 {
     onClick(QStringLiteral("savetext"), [this] { SaveSourceText(m_platform, *m_htmlbox); });
     onClick(QStringLiteral("save"), [this] { SaveHtmlPage(m_platform, *m_htmlbox); });
@@ -45,6 +44,14 @@ void Form1::showCentred()
     show();
     activateWindow();
     m_htmlbox->setFocus();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    // Decoding the picture takes about 10 ms: done here, not while the credits are due.
+    if (m_background.isNull())
+        m_background.load(QStringLiteral(":/artwork/background.jpg"));
+    QWidget::showEvent(event);
 }
 
 void Form1::paintEvent(QPaintEvent*)

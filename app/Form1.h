@@ -25,6 +25,7 @@ public:
     void showCentred();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Closing by the window manager asks the same question as "X".
     void closeEvent(QCloseEvent* event) override;
