@@ -1,36 +1,17 @@
 // Faults made real while the editor runs: each leaves the text in the box, the saved page
 // as it was, no temporary file, an error box that says what happened, and a program that
 // goes on working.
+#include "FileSizeLimit.h"
 #include "StartedEditor.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace orvak;
 using namespace orvak::test;
 
 namespace {
-
-// Lowers the limit on the size of files this process writes, for its lifetime, so that
-// writing past it fails as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 
 // A tiny filesystem mounted on a folder for its lifetime (needs root; else not mounted).
 class TinyFilesystem {

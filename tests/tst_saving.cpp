@@ -1,13 +1,12 @@
 // Saving through the real platform into a temporary drive: the bytes of the file, the
 // folder found ignoring letter case, and what a failed save leaves behind.
 #include "DesktopPlatform.h"
+#include "FileSizeLimit.h"
 #include "Names.h"
 #include "PlatformError.h"
 #include "TempDataHome.h"
 
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace orvak;
 using namespace orvak::test;
@@ -137,21 +136,14 @@ void SavingTest::failedWriteKeepsPreviousFile()
     DesktopPlatform platform;
     save(platform, HtmlPageSaveTarget, "old page");
 
-    // A file size limit makes the write itself fail, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
     try {
+        FileSizeLimit limit(4096);
         save(platform, HtmlPageSaveTarget, QString(100000, QChar('x')));
     } catch (const PlatformError& error) {
         threw = true;
-        QVERIFY(!error.reason().isEmpty());
+        QCOMPARE(error.cause(), FailureCause::NoSpace);
     }
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
     QVERIFY(threw);
     QCOMPARE(readAll(home.page()), QByteArray("old page\r\n"));
