@@ -1,8 +1,10 @@
 #include "EditorApp.h"
 
 #include "EditorActions.h"
+#include "FailureReport.h"
 
 #include <QGuiApplication>
+#include <QSessionManager>
 
 namespace orvak {
 
@@ -11,6 +13,21 @@ EditorApp::EditorApp(Platform& platform)
 {
     // Only the quit action ends the program; a last window closing does not.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Logging out asks the same question as "X"; No keeps the session, and the text.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_form1,
+                     [this](QSessionManager& manager) {
+                         if (manager.allowsInteraction()) {
+                             if (!confirmSessionEnd())
+                                 manager.cancel();
+                             manager.release();
+                         }
+                     });
+}
+
+bool EditorApp::confirmSessionEnd()
+{
+    runReported(m_platform, QStringLiteral("Quit"), [this] { QuitProgram(m_platform); });
+    return !m_form1.isVisible();
 }
 
 EditorApp::~EditorApp()

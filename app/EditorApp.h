@@ -20,6 +20,8 @@ public:
     void start();
     // Opens the folder options window, or brings the open one to the front.
     void ShowFolderOptions();
+    // The desktop session is ending: asks the quit question; true when the program ends.
+    bool confirmSessionEnd();
 
     Form1& mainWindow() { return m_form1; }
     // The folder options window, or null while none is open.

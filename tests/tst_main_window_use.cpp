@@ -32,6 +32,7 @@ private Q_SLOTS:
     void quitAnsweredNoKeepsEverything_data();
     void quitAnsweredNoKeepsEverything();
     void quitYesEndsTheProgram();
+    void sessionEndAnsweredYesEnds();
 };
 
 void MainWindowUseTest::creditsComeBeforeTheWindow()
@@ -157,6 +158,7 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything_data()
     QTest::newRow("X, No") << "X" << "No";
     QTest::newRow("X, Escape") << "X" << "Escape";
     QTest::newRow("window closed, No") << "close" << "No";
+    QTest::newRow("session ending, No") << "logout" << "No";
 }
 
 void MainWindowUseTest::quitAnsweredNoKeepsEverything()
@@ -168,8 +170,10 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything()
     BoxAnswerer answerer({answer});
     if (how == "X")
         editor.click("Command1");
-    else
+    else if (how == "close")
         editor.app.mainWindow().close();
+    else
+        QVERIFY(!editor.app.confirmSessionEnd());
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen()[0].title, QString("Quit"));
     QCOMPARE(answerer.seen()[0].text, QString("Are you sure you want to quit?"));
@@ -194,6 +198,16 @@ void MainWindowUseTest::quitYesEndsTheProgram()
     QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(!editor.app.mainWindow().isVisible());
     QVERIFY(!editor.app.folderOptions() || !editor.app.folderOptions()->isVisible());
+}
+
+void MainWindowUseTest::sessionEndAnsweredYesEnds()
+{
+    StartedEditor editor;
+    BoxAnswerer answerer({"Yes"});
+    QVERIFY(editor.app.confirmSessionEnd());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("Quit"));
+    QVERIFY(!editor.app.mainWindow().isVisible());
 }
 
 QTEST_MAIN(MainWindowUseTest)
