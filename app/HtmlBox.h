@@ -1,25 +1,111 @@
 #pragma once
 
 #include "Document.h"
+#include "TextModel.h"
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <memory>
+#include <vector>
+
+class QTextLayout;
 
 namespace orvak {
 
-// The main window's text box: yellow on black, wrapping long lines on screen only.
+// The main window's text box: yellow on black, long lines wrapped on screen only. It keeps
+// the text as one string with '\n' between lines and lays out only the rows on screen, so
+// a line of a million characters stays as quick to edit as a short one.
 // Tab moves the focus on; Ctrl+Tab types a tab character.
-class HtmlBox : public QPlainTextEdit, public Document {
+class HtmlBox : public QAbstractScrollArea, public Document {
     Q_OBJECT
 public:
     explicit HtmlBox(QWidget* parent = nullptr);
+    ~HtmlBox() override;
 
     // The text as typed: no-break spaces kept, each line break a '\n'.
-    QString GetText() const override;
+    QString GetText() const override { return m_model.text(); }
     // Empties the box as one step that Undo can take back.
     void Clear() override;
 
+    // Replaces the whole text; Undo cannot go back past it.
+    void setPlainText(const QString& text);
+    // Types or pastes text at the cursor, over the selection.
+    void insertPlainText(const QString& text);
+    QString selectedText() const;
+    qsizetype cursorPosition() const { return m_cursor; }
+    void setCursorPosition(qsizetype position, bool keepAnchor = false);
+    // Rows on screen for the whole text, wrapped lines counted row by row.
+    int rowCount() const { return m_model.rowCount(); }
+    const TextModel& model() const { return m_model; }
+
+public Q_SLOTS:
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    enum class Move { Left, Right, WordLeft, WordRight, Up, Down, RowStart, RowEnd,
+                      PageUp, PageDown, Start, End };
+
+    // One change, as Undo takes it back: what was removed, and how much was put in.
+    struct Edit {
+        qsizetype position;
+        QString removed;
+        qsizetype insertedLength;
+        QString inserted; // kept only while the edit waits to be redone
+        qsizetype cursorBefore;
+        qsizetype anchorBefore;
+        bool typing;
+    };
+
+    void replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing);
+    void removeSelection();
+    void move(Move how, bool keepAnchor);
+    qsizetype target(Move how) const;
+    void relayout();
+    void changed();
+    void ensureCursorVisible();
+    void restartBlink();
+
+    // The row of a position: its line and its row within the line.
+    std::pair<int, int> rowOf(qsizetype position) const;
+    int rowIndexOf(qsizetype position) const;
+    std::unique_ptr<QTextLayout> rowLayout(int line, int rowInLine) const;
+    qsizetype positionAt(QPoint point) const;
+    qsizetype positionInRow(int row, double x) const;
+    double xOf(qsizetype position) const;
+    QRect cursorRect() const;
+    int rowHeight() const;
+    int visibleRows() const;
+
+    TextModel m_model;
+    std::unique_ptr<Advances> m_advances;
+    qsizetype m_cursor = 0;
+    qsizetype m_anchor = 0;
+    double m_goalX = -1;
+    std::vector<Edit> m_undo;
+    std::vector<Edit> m_redo;
+    QBasicTimer m_blink;
+    bool m_cursorShown = false;
 };
 
 } // namespace orvak

@@ -188,10 +188,8 @@ void typing(benchmark::State& state, const QString& text)
     shown.start();
     setText(box, text);
     state.counters["set_and_show_ms"] = double(shown.nsecsElapsed()) / 1e6;
-    QTextCursor cursor = box.textCursor();
     const qsizetype at[] = {text.size(), 0, text.size() / 2};
-    cursor.setPosition(int(at[state.range(0)]));
-    box.setTextCursor(cursor);
+    box.setCursorPosition(at[state.range(0)]);
     settle(box);
     std::vector<double> times;
     for (auto _ : state) {

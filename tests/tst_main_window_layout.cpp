@@ -144,8 +144,7 @@ void MainWindowLayoutTest::textBox()
     QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));
     QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QVERIFY(box->toPlainText().isEmpty());
+    QVERIFY(box->GetText().isEmpty());
 
     // What is drawn: yellow text on black.
     box->setPlainText("IIIIIIII");
@@ -156,7 +155,7 @@ void MainWindowLayoutTest::textBox()
         for (int x = 0; x < 80 && !yellow; ++x)
             yellow = shot.pixelColor(x, y) == QColor(255, 255, 0);
     QVERIFY(yellow);
-    box->clear();
+    box->setPlainText(QString());
 }
 
 void MainWindowLayoutTest::backgroundDrawnUnscaledFromTopLeft()

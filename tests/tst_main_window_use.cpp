@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 
 using namespace orvak;
@@ -86,8 +84,8 @@ void MainWindowUseTest::longLineWrapsOnScreenOnly()
     const QString line = QString("<div class=\"wide\">").repeated(60);
     box->setPlainText(line);
     QCOMPARE(box->GetText(), line);
-    QCOMPARE(box->document()->blockCount(), 1);
-    QVERIFY(box->document()->firstBlock().layout()->lineCount() > 5);
+    QCOMPARE(box->model().lineCount(), 1);
+    QVERIFY(box->rowCount() > 5);
 }
 
 void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()
