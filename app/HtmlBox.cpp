@@ -1,5 +1,8 @@
 #include "HtmlBox.h"
 
+#include "HtmlBoxAccessible.h"
+#include <QAccessible>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -35,6 +38,11 @@ int classOf(QChar ch)
 
 HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&htmlBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -104,13 +112,21 @@ void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inse
               m_cursor, m_anchor, typing};
     m_model.replace(position, removed, inserted);
     m_redo.clear();
-    Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
-    const bool joins = typing && last && last->typing && removed == 0 && last->removed.isEmpty() &&
-                       last->position + last->insertedLength == position && inserted != u"\n";
-    if (joins)
+    // Typing runs and runs of Backspace or Delete are taken back as one.
+    Edit* last = m_undo.empty() || !m_undo.back().typing || !typing ? nullptr : &m_undo.back();
+    const bool typed = removed == 0 && !inserted.isEmpty();
+    const bool deleted = removed > 0 && inserted.isEmpty();
+    if (last && typed && last->removed.isEmpty() &&
+        last->position + last->insertedLength == position) {
         last->insertedLength += inserted.size();
-    else
+    } else if (last && deleted && last->insertedLength == 0 && position + removed == last->position) {
+        last->removed.prepend(edit.removed);
+        last->position = position;
+    } else if (last && deleted && last->insertedLength == 0 && position == last->position) {
+        last->removed.append(edit.removed);
+    } else {
         m_undo.push_back(std::move(edit));
+    }
     m_cursor = m_anchor = position + inserted.size();
     m_goalX = -1;
     changed();
@@ -124,6 +140,15 @@ void HtmlBox::removeSelection()
         const qsizetype from = std::min(m_cursor, m_anchor);
         replace(from, std::abs(m_cursor - m_anchor), QString(), false);
     }
+}
+
+void HtmlBox::deleteTowards(Move how)
+{
+    if (m_cursor != m_anchor)
+        return removeSelection();
+    const qsizetype to = target(how);
+    if (to != m_cursor)
+        replace(std::min(to, m_cursor), std::abs(to - m_cursor), QString(), true);
 }
 
 void HtmlBox::Clear()
@@ -273,13 +298,18 @@ qsizetype HtmlBox::positionInRow(int row, double x) const
     const int line = m_model.lineOfRow(row);
     const int rowInLine = row - m_model.rowsBefore(line);
     const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
-    const qsizetype end = m_model.rowEnd(line, rowInLine);
     const auto layout = rowLayout(line, rowInLine);
-    qsizetype position = start + layout->lineAt(0).xToCursor(x);
-    // On a wrapped row, its end is the next row's start: stay on this row.
-    if (rowInLine + 1 < m_model.rowsIn(line) && position >= end && end > start)
-        position = end - 1;
-    return std::clamp(position, start, end);
+    const qsizetype position = start + layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5));
+    return std::clamp(position, start, rowEndPosition(line, rowInLine));
+}
+
+qsizetype HtmlBox::rowEndPosition(int line, int rowInLine) const
+{
+    // A wrapped row's end is the next row's start, which shows on the next row: the last
+    // place on this one is before its last character.
+    const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
+    const qsizetype end = m_model.rowEnd(line, rowInLine);
+    return rowInLine + 1 < m_model.rowsIn(line) && end > start ? end - 1 : end;
 }
 
 qsizetype HtmlBox::positionAt(QPoint point) const
@@ -365,7 +395,7 @@ qsizetype HtmlBox::target(Move how) const
     }
     case Move::RowEnd: {
         const auto [line, row] = rowOf(at);
-        return positionInRow(m_model.rowsBefore(line) + row, 1e9);
+        return rowEndPosition(line, row);
     }
     case Move::Start: return 0;
     case Move::End: return text.size();
@@ -447,17 +477,14 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
         selectAll();
     } else if (event->matches(QKeySequence::DeleteStartOfWord) ||
                event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (m_cursor == m_anchor)
-            m_cursor = target(event->matches(QKeySequence::DeleteStartOfWord) ? Move::WordLeft
-                                                                               : Move::WordRight);
-        removeSelection();
+        deleteTowards(event->matches(QKeySequence::DeleteStartOfWord) ? Move::WordLeft
+                                                                       : Move::WordRight);
     } else if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete)) {
-        if (m_cursor == m_anchor)
-            m_cursor = target(event->key() == Qt::Key_Backspace ? Move::Left : Move::Right);
-        removeSelection();
+        deleteTowards(event->key() == Qt::Key_Backspace ? Move::Left : Move::Right);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A line break ends a typing run: Undo takes the lines back one at a time.
         const qsizetype from = std::min(m_cursor, m_anchor);
-        replace(from, std::abs(m_cursor - m_anchor), QStringLiteral("\n"), true);
+        replace(from, std::abs(m_cursor - m_anchor), QStringLiteral("\n"), false);
     } else if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
         const qsizetype from = std::min(m_cursor, m_anchor);
         replace(from, std::abs(m_cursor - m_anchor), QStringLiteral("\t"), true);

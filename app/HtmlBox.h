@@ -33,6 +33,8 @@ public:
     void insertPlainText(const QString& text);
     QString selectedText() const;
     qsizetype cursorPosition() const { return m_cursor; }
+    // The other end of the selection; the cursor position when nothing is selected.
+    qsizetype anchorPosition() const { return m_anchor; }
     void setCursorPosition(qsizetype position, bool keepAnchor = false);
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return m_model.rowCount(); }
@@ -79,6 +81,8 @@ private:
 
     void replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing);
     void removeSelection();
+    // Backspace, Delete and their word forms: the selection, else up to where `how` goes.
+    void deleteTowards(Move how);
     void move(Move how, bool keepAnchor);
     qsizetype target(Move how) const;
     void relayout();
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<QTextLayout> rowLayout(int line, int rowInLine) const;
     qsizetype positionAt(QPoint point) const;
     qsizetype positionInRow(int row, double x) const;
+    qsizetype rowEndPosition(int line, int rowInLine) const;
     double xOf(qsizetype position) const;
     QRect cursorRect() const;
     int rowHeight() const;

@@ -1,0 +1,265 @@
+// The text box as a user drives it: keys, selection, clipboard, undo, the mouse, wrapping
+// long lines on screen only, and what it tells screen readers. Also its line and row
+// bookkeeping against a fresh count after many random edits.
+#include "HtmlBox.h"
+#include "TextModel.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace orvak;
+
+namespace {
+
+// The text with '|' where the cursor is.
+QString shown(const HtmlBox& box)
+{
+    QString text = box.GetText();
+    return text.insert(box.cursorPosition(), '|');
+}
+
+// Sets the text from the same notation.
+void load(HtmlBox& box, const QString& withCursor)
+{
+    const qsizetype at = withCursor.indexOf('|');
+    QString text = withCursor;
+    text.remove(at, 1);
+    box.setPlainText(text);
+    box.setCursorPosition(at);
+}
+
+// "Shift+Left" presses that key; "type:abc" types the text.
+void press(QWidget* widget, const QString& keys)
+{
+    if (keys.startsWith("type:")) {
+        QTest::keyClicks(widget, keys.mid(5));
+        return;
+    }
+    const QKeyCombination key = QKeySequence::fromString(keys)[0];
+    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+QFont boxFont()
+{
+    QFont font("Arial");
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+class TextBoxTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void keys_data();
+    void keys();
+    void pasteTurnsEveryLineBreakIntoOne();
+    void wrappedRowsAndTheirEnds();
+    void mouse();
+    void selectionIsDrawn();
+    void accessible();
+    void bookkeepingAfterRandomEdits();
+
+private:
+    std::unique_ptr<HtmlBox> m_box;
+};
+
+void TextBoxTest::init()
+{
+    m_box = std::make_unique<HtmlBox>();
+    m_box->resize(529, 409);
+    m_box->setFont(boxFont());
+    m_box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
+    m_box->setFocus();
+}
+
+void TextBoxTest::cleanup()
+{
+    m_box.reset();
+}
+
+void TextBoxTest::keys_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("after");
+
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    QTest::newRow("typing") << "|" << QStringList{"type:<p>"} << "<p>|";
+    QTest::newRow("Enter is a line break") << "ab|c" << QStringList{"Return"} << "ab\n|c";
+    QTest::newRow("Ctrl+Tab types a tab") << "a|" << QStringList{"Ctrl+Tab"} << "a\t|";
+    QTest::newRow("Backspace") << "ab|c" << QStringList{"Backspace"} << "a|c";
+    QTest::newRow("Backspace at the start") << "|ab" << QStringList{"Backspace"} << "|ab";
+    QTest::newRow("Backspace over an emoji") << "a" + emoji + "|" << QStringList{"Backspace"}
+                                             << "a|";
+    QTest::newRow("Backspace joins lines") << "a\n|b" << QStringList{"Backspace"} << "a|b";
+    QTest::newRow("Delete") << "a|bc" << QStringList{"Delete"} << "a|c";
+    QTest::newRow("Delete at the end") << "ab|" << QStringList{"Delete"} << "ab|";
+    QTest::newRow("Right over an emoji") << "|" + emoji + "b" << QStringList{"Right"}
+                                         << emoji + "|b";
+    QTest::newRow("Left and Right") << "ab|c" << QStringList{"Left", "Left", "Right"} << "a|bc";
+    QTest::newRow("selection replaced by typing")
+        << "|abc" << QStringList{"Shift+Right", "Shift+Right", "type:X"} << "X|c";
+    QTest::newRow("Left collapses a selection") << "a|bcd"
+                                                << QStringList{"Shift+Right", "Shift+Right", "Left"}
+                                                << "a|bcd";
+    QTest::newRow("select all, delete") << "ab|\ncd" << QStringList{"Ctrl+A", "Backspace"} << "|";
+    QTest::newRow("Home and End") << "ab|c" << QStringList{"Home"} << "|abc";
+    QTest::newRow("End") << "a|bc\nd" << QStringList{"End"} << "abc|\nd";
+    QTest::newRow("start and end of the text") << "a\nb|\nc"
+                                               << QStringList{"Ctrl+End", "type:!", "Ctrl+Home"}
+                                               << "|a\nb\nc!";
+    QTest::newRow("Up keeps the column") << "aaaa\naa|aa" << QStringList{"Up"} << "aa|aa\naaaa";
+    QTest::newRow("Down keeps the column") << "aa|aa\naaaa" << QStringList{"Down"}
+                                           << "aaaa\naa|aa";
+    QTest::newRow("Up on the first row") << "a|b" << QStringList{"Up"} << "|ab";
+    QTest::newRow("word left") << "foo bar|" << QStringList{"Ctrl+Left"} << "foo |bar";
+    QTest::newRow("word right") << "|foo bar" << QStringList{"Ctrl+Right"} << "foo |bar";
+    QTest::newRow("delete a word back") << "foo bar|" << QStringList{"Ctrl+Backspace"}
+                                        << "foo |";
+    QTest::newRow("typing is undone as one") << "x|" << QStringList{"type:abc", "Ctrl+Z"} << "x|";
+    QTest::newRow("undo stops at a line break")
+        << "|" << QStringList{"type:ab", "Return", "type:cd", "Ctrl+Z"} << "ab\n|";
+    QTest::newRow("redo") << "|" << QStringList{"type:abc", "Ctrl+Z", "Ctrl+Shift+Z"} << "abc|";
+    QTest::newRow("undo a deletion") << "ab|c" << QStringList{"Backspace", "Backspace", "Ctrl+Z"}
+                                     << "ab|c";
+    QTest::newRow("cut and paste") << "|abc"
+                                   << QStringList{"Shift+Right", "Shift+Right", "Ctrl+X", "End",
+                                                  "Ctrl+V"}
+                                   << "cab|";
+    QTest::newRow("copy and paste") << "|ab" << QStringList{"Shift+End", "Ctrl+C", "End", "Ctrl+V"}
+                                    << "abab|";
+}
+
+void TextBoxTest::keys()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, after);
+    load(*m_box, before);
+    for (const QString& key : keys)
+        press(m_box.get(), key);
+    QCOMPARE(shown(*m_box), after);
+}
+
+void TextBoxTest::pasteTurnsEveryLineBreakIntoOne()
+{
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"a\r\nb\rc\nd\u2029e\u00a0f"));
+    load(*m_box, "|");
+    press(m_box.get(), "Ctrl+V");
+    QCOMPARE(shown(*m_box), QString::fromUtf16(u"a\nb\nc\nd\ne\u00a0f|"));
+}
+
+void TextBoxTest::wrappedRowsAndTheirEnds()
+{
+    const QFontMetricsF metrics(boxFont());
+    const QString words = QString("lorem ipsum dolor ").repeated(40);
+    const QString solid = QString("x").repeated(2000);
+    for (const QString& text : {words, solid}) {
+        m_box->setPlainText(text);
+        QCOMPARE(m_box->model().lineCount(), 1);
+        QCOMPARE(m_box->GetText(), text);
+        const int rows = m_box->rowCount();
+        QVERIFY(rows > 5);
+        const std::vector<qsizetype> starts = m_box->model().rowStarts(0);
+        QCOMPARE(int(starts.size()), rows);
+        const double width = m_box->viewport()->width() - 8;
+        for (int row = 0; row < rows; ++row) {
+            const qsizetype end = m_box->model().rowEnd(0, row);
+            const QString rowText = text.mid(starts[size_t(row)], end - starts[size_t(row)]);
+            QVERIFY2(metrics.horizontalAdvance(rowText.trimmed()) <= width, qPrintable(rowText));
+            // Words stay whole: a row of words ends after a space.
+            if (text == words && row + 1 < rows)
+                QVERIFY2(rowText.endsWith(' '), qPrintable(rowText));
+        }
+    }
+
+    // End stays on its row of a wrapped line; Down goes to the next row.
+    m_box->setPlainText(words);
+    m_box->setCursorPosition(0);
+    press(m_box.get(), "End");
+    QVERIFY(m_box->cursorPosition() < m_box->model().rowStarts(0)[1]);
+    press(m_box.get(), "Home");
+    press(m_box.get(), "Down");
+    QCOMPARE(m_box->cursorPosition(), m_box->model().rowStarts(0)[1]);
+}
+
+void TextBoxTest::mouse()
+{
+    m_box->setPlainText("first line\nsecond words here\nthird");
+    const int row = QFontMetrics(boxFont()).lineSpacing();
+    QWidget* area = m_box->viewport();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(6, 4 + row + row / 2));
+    QCOMPARE(m_box->cursorPosition(), qsizetype(11));
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 4 + 2 * row + row / 2));
+    QCOMPARE(m_box->selectedText(), QString("second words here\nthird"));
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(6, 4 + row / 2));
+    QCOMPARE(m_box->selectedText(), QString("first"));
+}
+
+void TextBoxTest::selectionIsDrawn()
+{
+    m_box->setPlainText("IIIIIIIIII");
+    press(m_box.get(), "Ctrl+A");
+    const QImage shot = m_box->viewport()->grab().toImage();
+    const QColor highlight = m_box->palette().color(QPalette::Highlight);
+    bool found = false;
+    for (int x = 4; x < 40 && !found; ++x)
+        found = shot.pixelColor(x, 8) == highlight;
+    QVERIFY(found);
+}
+
+void TextBoxTest::accessible()
+{
+    load(*m_box, "<p>|hi</p>");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_box.get());
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QVERIFY(face->state().editable && face->state().multiLine);
+    QAccessibleTextInterface* text = face->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->text(0, 3), QString("<p>"));
+    QCOMPARE(text->cursorPosition(), 3);
+    face->editableTextInterface()->insertText(9, "!");
+    QCOMPARE(m_box->GetText(), QString("<p>hi</p>!"));
+}
+
+void TextBoxTest::bookkeepingAfterRandomEdits()
+{
+    Advances advances(boxFont());
+    TextModel model;
+    model.setLayout(&advances, 200);
+    QRandomGenerator random(4242);
+    const QString alphabet = "ab  cd\n\n\tefg hij\n";
+    for (int round = 0; round < 400; ++round) {
+        const qsizetype at = random.bounded(int(model.size() + 1));
+        const qsizetype removed = random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
+        QString inserted;
+        for (int i = int(random.bounded(30)); i > 0; --i)
+            inserted += alphabet[random.bounded(int(alphabet.size()))];
+        model.replace(at, removed, inserted);
+
+        TextModel fresh;
+        fresh.setLayout(&advances, 200);
+        fresh.replace(0, 0, model.text());
+        QCOMPARE(model.lineCount(), int(model.text().count('\n')) + 1);
+        QCOMPARE(model.lineCount(), fresh.lineCount());
+        for (int line = 0; line < model.lineCount(); ++line) {
+            QCOMPARE(model.lineStart(line), fresh.lineStart(line));
+            QCOMPARE(model.rowsIn(line), fresh.rowsIn(line));
+        }
+        QCOMPARE(model.rowCount(), fresh.rowCount());
+    }
+}
+
+QTEST_MAIN(TextBoxTest)
+#include "tst_text_box.moc"
