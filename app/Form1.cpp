@@ -49,6 +49,8 @@ void Form1::showCentred()
 void Form1::showEvent(QShowEvent* event)
 {
     // Decoding the picture takes about 10 ms: done here, not while the credits are due.
+    // It stays an image in the format it was decoded to, drawn as it is: a pixmap would be
+    // converted first, on a pool of threads.
     if (m_background.isNull())
         m_background.load(QStringLiteral(":/artwork/background.jpg"));
     QWidget::showEvent(event);
@@ -57,7 +59,7 @@ void Form1::showEvent(QShowEvent* event)
 void Form1::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

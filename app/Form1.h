@@ -3,7 +3,7 @@
 #include "Platform.h"
 #include "WindowBuilder.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
@@ -36,7 +36,7 @@ private:
     Platform& m_platform;
     Controls m_controls;
     HtmlBox* m_htmlbox;
-    QPixmap m_background;
+    QImage m_background;
 };
 
 } // namespace orvak

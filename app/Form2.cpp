@@ -21,8 +21,9 @@ Form2::Form2(Platform& platform)
         {u"Command1", &RemoveStorageFolder},
         {u"folderemove", &RemoveStorageFolderAndFiles},
     };
-    for (const auto& [name, action] : wiring) {
-        CaptionButton* button = m_controls.button(QString::fromUtf16(name));
+    for (const auto& entry : wiring) {
+        void (*const action)(Platform&) = entry.second;
+        CaptionButton* button = m_controls.button(QString::fromUtf16(entry.first));
         connect(button, &QPushButton::clicked, this, [this, caption = button->text(), action] {
             runReported(m_platform, caption, [this, action] { action(m_platform); });
         });
