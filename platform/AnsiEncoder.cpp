@@ -106,7 +106,7 @@ bool copyPlainAscii8(const char16_t* in, char* out)
 
 } // namespace
 
-QByteArray encodeAnsiLine(QStringView text)
+void appendAnsi(QStringView text, QByteArray& bytes)
 {
     const char16_t* in = text.utf16();
     const char16_t* const end = in + text.size();
@@ -114,10 +114,10 @@ QByteArray encodeAnsiLine(QStringView text)
     // Room is kept for one byte per unit still to come plus kSlack, so the common case of
     // one unit, one byte needs no check; longer outputs check and grow.
     constexpr qsizetype kSlack = 16;
-    QByteArray bytes;
-    bytes.resize(text.size() + text.size() / 16 + kSlack);
-    char* out = bytes.data();
-    char* limit = out + bytes.size();
+    const qsizetype kept = bytes.size();
+    bytes.resize(kept + text.size() + text.size() / 16 + kSlack);
+    char* out = bytes.data() + kept;
+    char* limit = bytes.data() + bytes.size();
     auto reserve = [&](qsizetype extra) {
         const qsizetype needed = (end - in) + extra + kSlack;
         if (limit - out >= needed)
@@ -157,10 +157,14 @@ QByteArray encodeAnsiLine(QStringView text)
             out = putReference(out, codePoint);
         }
     }
-    reserve(2);
-    *out++ = '\r';
-    *out++ = '\n';
     bytes.truncate(out - bytes.data());
+}
+
+QByteArray encodeAnsiLine(QStringView text)
+{
+    QByteArray bytes;
+    appendAnsi(text, bytes);
+    bytes.append("\r\n", 2);
     return bytes;
 }
 

@@ -10,4 +10,9 @@ namespace orvak {
 // character reference ("&#9731;"; a lone surrogate "&#65533;"), and CR LF ends the line.
 QByteArray encodeAnsiLine(QStringView text);
 
+// Appends the text to `out` by the same rules, without the final CR LF. A text cut into
+// pieces encodes the same, piece by piece, as long as no cut falls between CR and LF or
+// between the two halves of a surrogate pair.
+void appendAnsi(QStringView text, QByteArray& out);
+
 } // namespace orvak

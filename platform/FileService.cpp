@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -145,9 +146,23 @@ void FileService::writeLine(const QString& text)
         throw PlatformError(operation, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
-    const QByteArray bytes = encodeAnsiLine(text);
+    // Encoded and written a piece at a time, into one reused buffer: a large text needs no
+    // second copy of itself in memory. A cut never parts CR from LF or a surrogate pair.
+    constexpr qsizetype kPiece = qsizetype(1) << 18;
+    QByteArray bytes;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + kPiece);
+        if (end < text.size() && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate()))
+            ++end;
+        bytes.resize(0);
+        appendAnsi(QStringView(text).sliced(at, end - at), bytes);
+        errno = 0;
+        if (m_output->write(bytes) != bytes.size())
+            failOutput(operation);
+        at = end;
+    }
     errno = 0;
-    if (m_output->write(bytes) != bytes.size())
+    if (m_output->write("\r\n", 2) != 2)
         failOutput(operation);
 }
 

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void folderFoundIgnoringCase();
     void saveReplacesAndLeavesTheOtherFileAlone();
     void failedWriteKeepsPreviousFile();
+    void largeTextWrittenInPiecesLikeWhole();
 
 private:
     static void save(Platform& platform, const QString& target, const QString& text)
@@ -151,6 +152,22 @@ void SavingTest::failedWriteKeepsPreviousFile()
     // The platform is usable again afterwards.
     save(platform, HtmlPageSaveTarget, "new page");
     QCOMPARE(readAll(home.page()), QByteArray("new page\r\n"));
+}
+
+void SavingTest::largeTextWrittenInPiecesLikeWhole()
+{
+    // Line breaks of every kind and emoji at every offset, over several pieces of output:
+    // no cut may split CR LF or a surrogate pair.
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    // Seven units, so that the cuts fall at every offset of it.
+    const QString pattern = QString("a\r\n") + QString::fromUtf16(u"\U0001F600") + "\rb";
+    const QString text = pattern.repeated(1'100'000 / pattern.size());
+    DesktopPlatform platform;
+    save(platform, HtmlPageSaveTarget, text);
+    const QByteArray written = readAll(home.page());
+    QByteArray piece("a\r\n&#128512;\r\nb");
+    QCOMPARE(written, piece.repeated(text.size() / pattern.size()) + "\r\n");
 }
 
 QTEST_GUILESS_MAIN(SavingTest)
