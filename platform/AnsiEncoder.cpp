@@ -69,10 +69,10 @@ char* putReference(char* out, char32_t codePoint)
 static_assert(std::endian::native == std::endian::little,
               "the fast path packs little-endian words");
 
-// If the next eight UTF-16 units are all ASCII and none is CR or LF, writes them as eight
-// bytes and returns true. The vector form is for x86-64, where SSE2 is always there; the
-// word form works anywhere.
-bool copyPlainAscii8(const char16_t* in, char* out)
+// Copies the plain units (ASCII other than CR and LF) at the start of the next eight as
+// bytes and returns how many there were; `out` must have room for eight. The vector form is
+// for x86-64, where SSE2 is always there; the word form works anywhere.
+int copyPlainAscii8(const char16_t* in, char* out)
 {
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
@@ -81,10 +81,9 @@ bool copyPlainAscii8(const char16_t* in, char* out)
     const __m128i lineBreak = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(0x0A)),
                                            _mm_cmpeq_epi16(units, _mm_set1_epi16(0x0D)));
     const __m128i stop = _mm_or_si128(_mm_or_si128(notAscii, signedHigh), lineBreak);
-    if (_mm_movemask_epi8(stop) != 0)
-        return false;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
-    return true;
+    const unsigned mask = unsigned(_mm_movemask_epi8(stop));
+    return mask == 0 ? 8 : std::countr_zero(mask) / 2;
 #else
     constexpr std::uint64_t kOnes = 0x0001000100010001;
     constexpr std::uint64_t kHighBits = 0x8000800080008000;
@@ -96,11 +95,11 @@ bool copyPlainAscii8(const char16_t* in, char* out)
         std::uint64_t units;
         std::memcpy(&units, in + 4 * half, 8);
         if ((units & 0xFF80FF80FF80FF80) != 0 || hasUnit(units, 0x0A) || hasUnit(units, 0x0D))
-            return false;
+            return 0;
     }
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<char>(in[i]);
-    return true;
+    return 8;
 #endif
 }
 
@@ -129,10 +128,14 @@ void appendAnsi(QStringView text, QByteArray& bytes)
     };
 
     while (in != end) {
-        if (end - in >= 8 && copyPlainAscii8(in, out)) {
-            in += 8;
-            out += 8;
-            continue;
+        if (end - in >= 8) {
+            const int plain = copyPlainAscii8(in, out);
+            in += plain;
+            out += plain;
+            if (plain == 8)
+                continue;
+            if (in == end)
+                break;
         }
         const char16_t ch = *in++;
         if (ch < 0x80 && ch != u'\r' && ch != u'\n') {
