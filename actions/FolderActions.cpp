@@ -7,13 +7,14 @@ namespace orvak {
 
 void CreateStorageFolder(Platform& platform)
 {
-    runConfirmed(platform,
-                 {QStringLiteral("A folder will be created in your program files, are you sure "
-                                 "you want to continue?"),
-                  QStringLiteral("Create folder")},
-                 [&] { platform.MakeFolder(StorageFolder); },
-                 Message{QStringLiteral("The folder was successfully created"),
-                         QStringLiteral("Create folder successful")});
+    runConfirmed(
+        platform,
+        {QStringLiteral("A folder will be created in your program files, are you sure "
+                        "you want to continue?"),
+         QStringLiteral("Create folder")},
+        [&] { platform.MakeFolder(StorageFolder); },
+        Message{QStringLiteral("The folder was successfully created"),
+                QStringLiteral("Create folder successful")});
 }
 
 void OpenStorageFolder(Platform& platform)
@@ -23,39 +24,42 @@ void OpenStorageFolder(Platform& platform)
 
 void EmptyStorageFolder(Platform& platform)
 {
-    runConfirmed(platform,
-                 {QStringLiteral("The files in the Orvak HTML editor folder will be removed, are "
-                                 "you sure you want to continue?"),
-                  QStringLiteral("Empty")},
-                 [&] { platform.DeleteFiles(StorageFilePattern); },
-                 Message{QStringLiteral("The folder was successfully emptied"),
-                         QStringLiteral("Empty successful")});
+    runConfirmed(
+        platform,
+        {QStringLiteral("The files in the Orvak HTML editor folder will be removed, are "
+                        "you sure you want to continue?"),
+         QStringLiteral("Empty")},
+        [&] { platform.DeleteFiles(StorageFilePattern); },
+        Message{QStringLiteral("The folder was successfully emptied"),
+                QStringLiteral("Empty successful")});
 }
 
 void RemoveStorageFolder(Platform& platform)
 {
-    runConfirmed(platform,
-                 {QStringLiteral("The storage folder will be removed, are you sure you want to "
-                                 "continue?"),
-                  QStringLiteral("Remove folder")},
-                 [&] { platform.RemoveFolder(StorageFolder); },
-                 Message{QStringLiteral("The storage folder was successfully removed"),
-                         QStringLiteral("Remove Successful")});
+    runConfirmed(
+        platform,
+        {QStringLiteral("The storage folder will be removed, are you sure you want to "
+                        "continue?"),
+         QStringLiteral("Remove folder")},
+        [&] { platform.RemoveFolder(StorageFolder); },
+        Message{QStringLiteral("The storage folder was successfully removed"),
+                QStringLiteral("Remove Successful")});
 }
 
 void RemoveStorageFolderAndFiles(Platform& platform)
 {
-    runConfirmed(platform,
-                 {QStringLiteral("The storage folder and the files in it will be removed, are "
-                                 "you sure you want to continue?"),
-                  QStringLiteral("Remove folder and files")},
-                 [&] {
-                     platform.DeleteFiles(StorageFilePattern);
-                     platform.RemoveFolder(StorageFolder);
-                 },
-                 Message{QStringLiteral("The storage folder and the files in it were "
-                                        "successfully removed"),
-                         QStringLiteral("Remove Successful")});
+    runConfirmed(
+        platform,
+        {QStringLiteral("The storage folder and the files in it will be removed, are "
+                        "you sure you want to continue?"),
+         QStringLiteral("Remove folder and files")},
+        [&] {
+            platform.DeleteFiles(StorageFilePattern);
+            platform.RemoveFolder(StorageFolder);
+        },
+        Message{QStringLiteral("The storage folder and the files in it were "
+                               "successfully removed"),
+                QStringLiteral("Remove Successful")});
 }
 
 } // namespace orvak

@@ -6,8 +6,7 @@
 namespace orvak {
 
 CaptionButton::CaptionButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
-{
-}
+{}
 
 void CaptionButton::setPicture(const QPixmap& picture)
 {

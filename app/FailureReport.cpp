@@ -23,10 +23,14 @@ Subject subjectOf(const QString& operation)
 QString headline(Subject subject)
 {
     switch (subject) {
-    case Subject::File: return QStringLiteral("The file could not be saved.");
-    case Subject::Folder: return QStringLiteral("The folder could not be changed.");
-    case Subject::Files: return QStringLiteral("The files could not be deleted.");
-    case Subject::Program: return QStringLiteral("The program could not be started.");
+    case Subject::File:
+        return QStringLiteral("The file could not be saved.");
+    case Subject::Folder:
+        return QStringLiteral("The folder could not be changed.");
+    case Subject::Files:
+        return QStringLiteral("The files could not be deleted.");
+    case Subject::Program:
+        return QStringLiteral("The program could not be started.");
     }
     return {};
 }
@@ -38,7 +42,8 @@ QString quoted(const QString& caption)
 
 QString wayOut(Subject subject, FailureCause cause)
 {
-    const QString folderOptions = quoted(form1Layout().control(QStringLiteral("folderopt")).caption);
+    const QString folderOptions =
+        quoted(form1Layout().control(QStringLiteral("folderopt")).caption);
     const QString create = quoted(form2Layout().control(QStringLiteral("foldermaker")).caption);
     const QString removeWithFiles =
         quoted(form2Layout().control(QStringLiteral("folderemove")).caption);
@@ -71,7 +76,8 @@ QString wayOut(Subject subject, FailureCause cause)
     case FailureCause::ProgramNotFound:
         return QStringLiteral("Install the program (on Linux it comes with xdg-utils), then try "
                               "again.");
-    case FailureCause::Other: break;
+    case FailureCause::Other:
+        break;
     }
     return {};
 }

@@ -15,10 +15,8 @@ Form2::Form2(Platform& platform)
     setGeometry(QRect(*form2Layout().position, form2Layout().clientSize));
 
     const std::pair<const char16_t*, void (*)(Platform&)> wiring[] = {
-        {u"foldermaker", &CreateStorageFolder},
-        {u"openfolder", &OpenStorageFolder},
-        {u"folderempty", &EmptyStorageFolder},
-        {u"Command1", &RemoveStorageFolder},
+        {u"foldermaker", &CreateStorageFolder},         {u"openfolder", &OpenStorageFolder},
+        {u"folderempty", &EmptyStorageFolder},          {u"Command1", &RemoveStorageFolder},
         {u"folderemove", &RemoveStorageFolderAndFiles},
     };
     for (const auto& entry : wiring) {

@@ -1,8 +1,8 @@
 #include "HtmlBox.h"
 
 #include "HtmlBoxAccessible.h"
-#include <QAccessible>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -108,8 +108,10 @@ void HtmlBox::scrollContentsBy(int, int)
 
 void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing)
 {
-    Edit edit{position, m_model.text().mid(position, removed), inserted.size(), QString(),
-              m_cursor, m_anchor, typing};
+    Edit edit{position,        m_model.text().mid(position, removed),
+              inserted.size(), QString(),
+              m_cursor,        m_anchor,
+              typing};
     m_model.replace(position, removed, inserted);
     m_redo.clear();
     // Typing runs and runs of Backspace or Delete are taken back as one.
@@ -119,7 +121,8 @@ void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inse
     if (last && typed && last->removed.isEmpty() &&
         last->position + last->insertedLength == position) {
         last->insertedLength += inserted.size();
-    } else if (last && deleted && last->insertedLength == 0 && position + removed == last->position) {
+    } else if (last && deleted && last->insertedLength == 0 &&
+               position + removed == last->position) {
         last->removed.prepend(edit.removed);
         last->position = position;
     } else if (last && deleted && last->insertedLength == 0 && position == last->position) {
@@ -346,8 +349,8 @@ qsizetype HtmlBox::target(Move how) const
     switch (how) {
     case Move::Left:
         if (at > 0)
-            at -= (at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) ? 2
-                                                                                            : 1;
+            at -=
+                (at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) ? 2 : 1;
         return at;
     case Move::Right:
         if (at < text.size())
@@ -380,8 +383,10 @@ qsizetype HtmlBox::target(Move how) const
     case Move::Down:
     case Move::PageUp:
     case Move::PageDown: {
-        const int steps = how == Move::Up ? -1 : how == Move::Down ? 1
-                        : how == Move::PageUp ? -visibleRows() : visibleRows();
+        const int steps = how == Move::Up       ? -1
+                          : how == Move::Down   ? 1
+                          : how == Move::PageUp ? -visibleRows()
+                                                : visibleRows();
         const int row = rowIndexOf(at) + steps;
         if (row < 0)
             return 0;
@@ -397,16 +402,18 @@ qsizetype HtmlBox::target(Move how) const
         const auto [line, row] = rowOf(at);
         return rowEndPosition(line, row);
     }
-    case Move::Start: return 0;
-    case Move::End: return text.size();
+    case Move::Start:
+        return 0;
+    case Move::End:
+        return text.size();
     }
     return at;
 }
 
 void HtmlBox::move(Move how, bool keepAnchor)
 {
-    const bool vertical = how == Move::Up || how == Move::Down || how == Move::PageUp ||
-                          how == Move::PageDown;
+    const bool vertical =
+        how == Move::Up || how == Move::Down || how == Move::PageUp || how == Move::PageDown;
     if (vertical && m_goalX < 0)
         m_goalX = xOf(m_cursor);
     if (!keepAnchor && m_cursor != m_anchor && (how == Move::Left || how == Move::Right)) {
@@ -478,7 +485,7 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::DeleteStartOfWord) ||
                event->matches(QKeySequence::DeleteEndOfWord)) {
         deleteTowards(event->matches(QKeySequence::DeleteStartOfWord) ? Move::WordLeft
-                                                                       : Move::WordRight);
+                                                                      : Move::WordRight);
     } else if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete)) {
         deleteTowards(event->key() == Qt::Key_Backspace ? Move::Left : Move::Right);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -512,16 +519,22 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
     const int line = m_model.lineOf(m_cursor);
     const qsizetype start = m_model.lineStart(line);
     switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImCursorRectangle: return cursorRect().translated(viewport()->pos());
-    case Qt::ImFont: return font();
-    case Qt::ImCursorPosition: return int(m_cursor - start);
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return cursorRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(m_cursor - start);
     case Qt::ImAnchorPosition:
         return int(std::clamp(m_anchor, start, m_model.lineEnd(line)) - start);
     case Qt::ImSurroundingText:
         return m_model.text().mid(start, m_model.lineEnd(line) - start);
-    case Qt::ImCurrentSelection: return selectedText();
-    default: return QAbstractScrollArea::inputMethodQuery(query);
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
@@ -620,8 +633,8 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     const int height = rowHeight();
     const int scroll = verticalScrollBar()->value();
     const int first = std::max(0, (event->rect().top() + scroll - kMargin) / height);
-    const int last = std::min(m_model.rowCount() - 1,
-                              (event->rect().bottom() + scroll - kMargin) / height);
+    const int last =
+        std::min(m_model.rowCount() - 1, (event->rect().bottom() + scroll - kMargin) / height);
     const qsizetype selectionStart = std::min(m_cursor, m_anchor);
     const qsizetype selectionEnd = std::max(m_cursor, m_anchor);
     QTextCharFormat selected;
@@ -638,20 +651,20 @@ void HtmlBox::paintEvent(QPaintEvent* event)
         QList<QTextLayout::FormatRange> selections;
         if (selectionStart < end && selectionEnd > start) {
             const qsizetype from = std::max(selectionStart, start);
-            selections.append({int(from - start),
-                               int(std::min(selectionEnd, end) - from), selected});
+            selections.append(
+                {int(from - start), int(std::min(selectionEnd, end) - from), selected});
         }
         layout->draw(&painter, origin, selections);
-        const bool selectsBreak = selectionStart <= end && selectionEnd > end &&
-                                  rowInLine + 1 == m_model.rowsIn(line);
+        const bool selectsBreak =
+            selectionStart <= end && selectionEnd > end && rowInLine + 1 == m_model.rowsIn(line);
         if (selectsBreak) {
             const double x = kMargin + layout->lineAt(0).naturalTextWidth();
             painter.fillRect(QRectF(x, origin.y(), height / 2.0, height),
                              palette().brush(QPalette::Highlight));
         }
-        const bool cursorHere = m_cursor >= start &&
-                                (m_cursor < end || (m_cursor == end && rowInLine + 1 ==
-                                                                           m_model.rowsIn(line)));
+        const bool cursorHere =
+            m_cursor >= start &&
+            (m_cursor < end || (m_cursor == end && rowInLine + 1 == m_model.rowsIn(line)));
         if (m_cursorShown && cursorHere)
             layout->drawCursor(&painter, origin, int(m_cursor - start), 1);
     }

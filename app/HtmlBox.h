@@ -65,8 +65,20 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    enum class Move { Left, Right, WordLeft, WordRight, Up, Down, RowStart, RowEnd,
-                      PageUp, PageDown, Start, End };
+    enum class Move {
+        Left,
+        Right,
+        WordLeft,
+        WordRight,
+        Up,
+        Down,
+        RowStart,
+        RowEnd,
+        PageUp,
+        PageDown,
+        Start,
+        End
+    };
 
     // One change, as Undo takes it back: what was removed, and how much was put in.
     struct Edit {

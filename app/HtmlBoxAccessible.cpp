@@ -84,7 +84,6 @@ public:
         box()->setCursorPosition(end, true);
         box()->insertPlainText(text);
     }
-
 };
 
 } // namespace

@@ -10,12 +10,12 @@ namespace {
 const FontSpec kTextBoxFont{QStringLiteral("Arial"), 9.75, true};
 const FontSpec kSideButtonFont{QStringLiteral("MS Sans Serif"), 12.0, true};
 
-ControlLayout button(const char16_t* name, const char16_t* caption, QRect geometry,
-                     QString tooltip, std::optional<FontSpec> font = std::nullopt)
+ControlLayout button(const char16_t* name, const char16_t* caption, QRect geometry, QString tooltip,
+                     std::optional<FontSpec> font = std::nullopt)
 {
     const QString text = QString::fromUtf16(caption);
-    return {QString::fromUtf16(name), ControlKind::Button, text, geometry, std::move(tooltip),
-            std::move(font), text};
+    return {QString::fromUtf16(name), ControlKind::Button, text, geometry,
+            std::move(tooltip),       std::move(font),     text};
 }
 
 WindowLayout makeForm1()
@@ -53,12 +53,9 @@ WindowLayout makeForm1()
 
 WindowLayout makeForm2()
 {
-    WindowLayout form{QStringLiteral("Form2"),
-                      QStringLiteral("Folder options"),
-                      QSize(312, 298),
-                      QPoint(443, 279),
-                      QStringLiteral(":/artwork/folder.ico"),
-                      {}};
+    WindowLayout form{
+        QStringLiteral("Form2"), QStringLiteral("Folder options"),       QSize(312, 298),
+        QPoint(443, 279),        QStringLiteral(":/artwork/folder.ico"), {}};
     auto folderButton = [](const char16_t* name, const char16_t* caption, int top) {
         return button(name, caption, QRect(80, top, 137, 33), QString());
     };

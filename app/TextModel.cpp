@@ -5,10 +5,7 @@
 
 namespace orvak {
 
-Advances::Advances(const QFont& font)
-    : m_metrics(font), m_bmp(65536, -1.0f), m_tabStop(80.0)
-{
-}
+Advances::Advances(const QFont& font) : m_metrics(font), m_bmp(65536, -1.0f), m_tabStop(80.0) {}
 
 double Advances::of(const QChar* at, const QChar* end, int* units) const
 {

@@ -31,9 +31,10 @@ QString htmlLines(qsizetype size)
     QString text;
     text.reserve(size + 200);
     for (int i = 0; text.size() < size; ++i) {
-        text += QStringLiteral("<li class=\"item-%1\"><a href=\"/page/%1\">Caf\u00e9 \u201c%1\u201d "
-                               "&amp; more</a></li>\n")
-                    .arg(i);
+        text +=
+            QStringLiteral("<li class=\"item-%1\"><a href=\"/page/%1\">Caf\u00e9 \u201c%1\u201d "
+                           "&amp; more</a></li>\n")
+                .arg(i);
     }
     text.truncate(size);
     return text;

@@ -9,8 +9,7 @@ namespace orvak {
 
 DesktopPlatform::DesktopPlatform(DriveMapping drive)
     : m_files(std::move(drive)), m_launcher(m_files.drive())
-{
-}
+{}
 
 int DesktopPlatform::ShowMessage(const QString& prompt, int flags, const QString& title)
 {

@@ -1,5 +1,4 @@
 #include "DriveMapping.h"
-
 #include "PlatformError.h"
 
 #include <QDir>
@@ -38,9 +37,9 @@ QString DriveMapping::defaultDriveRoot()
 
 QString DriveMapping::hostPath(const QString& windowsPath, const QString& operation) const
 {
-    const bool onDriveC = windowsPath.size() >= 3 &&
-                          windowsPath.first(3).compare(QStringLiteral("c:\\"),
-                                                       Qt::CaseInsensitive) == 0;
+    const bool onDriveC =
+        windowsPath.size() >= 3 &&
+        windowsPath.first(3).compare(QStringLiteral("c:\\"), Qt::CaseInsensitive) == 0;
     if (!onDriveC) {
         throw PlatformError(operation, windowsPath, QString(), FailureCause::Other,
                             QStringLiteral("only paths on drive C: are known to this program"));

@@ -60,7 +60,8 @@ Entry entryAt(const QString& hostPath)
 void requireFolder(const QString& operation, const QString& windowsPath, const QString& hostPath)
 {
     switch (entryAt(hostPath)) {
-    case Entry::Folder: return;
+    case Entry::Folder:
+        return;
     case Entry::Missing:
         throw PlatformError(operation, windowsPath, hostPath, FailureCause::FolderMissing,
                             QStringLiteral("the folder does not exist"));
@@ -185,7 +186,7 @@ void FileService::failOutput(const QString& operation)
     // (which can be just "Unknown error" after a short write).
     const std::error_code systemError(errno, std::generic_category());
     FailureCause cause = m_output->error() == QFileDevice::ResourceError ? FailureCause::NoSpace
-                                                                          : FailureCause::Other;
+                                                                         : FailureCause::Other;
     QString reason = m_output->errorString();
     if (systemError) {
         cause = causeOf(systemError);

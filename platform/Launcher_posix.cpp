@@ -1,5 +1,4 @@
 #include "Launcher.h"
-
 #include "PlatformError.h"
 
 #include <QProcess>
@@ -15,9 +14,9 @@ void Launcher::startOpener(const QString& commandLine, const QString& argument, 
     const QString opener = QStringLiteral("xdg-open");
     const QString program = QStandardPaths::findExecutable(opener);
     if (program.isEmpty()) {
-        throw PlatformError(operation, commandLine, argument, FailureCause::ProgramNotFound,
-                            QStringLiteral("the program \"%1\" was not found on the PATH")
-                                .arg(opener));
+        throw PlatformError(
+            operation, commandLine, argument, FailureCause::ProgramNotFound,
+            QStringLiteral("the program \"%1\" was not found on the PATH").arg(opener));
     }
     QProcess process;
     process.setProgram(program);

@@ -1,5 +1,4 @@
 #include "Launcher.h"
-
 #include "PlatformError.h"
 
 #include <QProcess>
@@ -20,10 +19,9 @@ void Launcher::startOpener(const QString& commandLine, const QString& argument,
             arguments->startupInfo->wShowWindow = static_cast<WORD>(windowState);
         });
     if (!process.startDetached()) {
-        throw PlatformError(QStringLiteral("LaunchCommand"), commandLine, argument,
-                            FailureCause::ProgramNotFound,
-                            QStringLiteral("explorer.exe could not be started: %1")
-                                .arg(process.errorString()));
+        throw PlatformError(
+            QStringLiteral("LaunchCommand"), commandLine, argument, FailureCause::ProgramNotFound,
+            QStringLiteral("explorer.exe could not be started: %1").arg(process.errorString()));
     }
 }
 

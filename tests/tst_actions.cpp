@@ -112,8 +112,8 @@ void ActionsTest::callsInOrder_data()
                                << QStringList{box("Quit", 4, kQuit), "EndProgram"};
     QTest::newRow("quit, no") << "QuitProgram" << no << QString()
                               << QStringList{box("Quit", 4, kQuit)};
-    QTest::newRow("quit, any answer but yes") << "QuitProgram" << ok << QString()
-                                              << QStringList{box("Quit", 4, kQuit)};
+    QTest::newRow("quit, any answer but yes")
+        << "QuitProgram" << ok << QString() << QStringList{box("Quit", 4, kQuit)};
     QTest::newRow("clear") << "ClearText" << QList<int>{} << QString() << QStringList{"Clear"};
 
     QTest::newRow("save page") << "SaveHtmlPage" << QList<int>{} << QString()
@@ -122,16 +122,15 @@ void ActionsTest::callsInOrder_data()
     QTest::newRow("save source") << "SaveSourceText" << QList<int>{} << QString()
                                  << QStringList{box("Enter file name", 48, kSaveNotice),
                                                 kTextTarget, "GetText", write, "CloseOutput"};
-    QTest::newRow("save, open fails") << "SaveHtmlPage" << QList<int>{} << "OpenForOutput"
-                                      << QStringList{box("Enter file name", 48, kSaveNotice),
-                                                     kHtmlTarget};
-    QTest::newRow("save, write fails") << "SaveSourceText" << QList<int>{} << "WriteLine"
+    QTest::newRow("save, open fails")
+        << "SaveHtmlPage" << QList<int>{} << "OpenForOutput"
+        << QStringList{box("Enter file name", 48, kSaveNotice), kHtmlTarget};
+    QTest::newRow("save, write fails")
+        << "SaveSourceText" << QList<int>{} << "WriteLine"
+        << QStringList{box("Enter file name", 48, kSaveNotice), kTextTarget, "GetText", write};
+    QTest::newRow("save, close fails") << "SaveHtmlPage" << QList<int>{} << "CloseOutput"
                                        << QStringList{box("Enter file name", 48, kSaveNotice),
-                                                      kTextTarget, "GetText", write};
-    QTest::newRow("save, close fails")
-        << "SaveHtmlPage" << QList<int>{} << "CloseOutput"
-        << QStringList{box("Enter file name", 48, kSaveNotice), kHtmlTarget, "GetText", write,
-                       "CloseOutput"};
+                                                      kHtmlTarget, "GetText", write, "CloseOutput"};
 
     const QString previewLaunch = QStringLiteral(
         "LaunchCommand explorer c:\\Program Files\\Orvak HTML editor\\Orvakeditorpage.html | 1");
@@ -139,17 +138,17 @@ void ActionsTest::callsInOrder_data()
                                   << QStringList{box("Preview", 4, kPreview), previewLaunch};
     QTest::newRow("preview, no") << "PreviewPage" << no << QString()
                                  << QStringList{box("Preview", 4, kPreview)};
-    QTest::newRow("preview, launcher fails") << "PreviewPage" << yes << "LaunchCommand"
-                                             << QStringList{box("Preview", 4, kPreview),
-                                                            previewLaunch};
+    QTest::newRow("preview, launcher fails")
+        << "PreviewPage" << yes << "LaunchCommand"
+        << QStringList{box("Preview", 4, kPreview), previewLaunch};
     QTest::newRow("web site") << "OpenWebSite" << QList<int>{} << QString()
                               << QStringList{"LaunchCommand explorer https://www.kestlow.example/ "
                                              "| 2"};
 
-    QTest::newRow("create, yes")
-        << "CreateStorageFolder" << yes << QString()
-        << QStringList{box("Create folder", 4, kCreate), kMake,
-                       box("Create folder successful", 0, "The folder was successfully created")};
+    QTest::newRow("create, yes") << "CreateStorageFolder" << yes << QString()
+                                 << QStringList{box("Create folder", 4, kCreate), kMake,
+                                                box("Create folder successful", 0,
+                                                    "The folder was successfully created")};
     QTest::newRow("create, no") << "CreateStorageFolder" << no << QString()
                                 << QStringList{box("Create folder", 4, kCreate)};
     QTest::newRow("create fails") << "CreateStorageFolder" << yes << "MakeFolder"
@@ -157,18 +156,18 @@ void ActionsTest::callsInOrder_data()
     QTest::newRow("open folder")
         << "OpenStorageFolder" << QList<int>{} << QString()
         << QStringList{"LaunchCommand explorer c:\\Program Files\\Orvak HTML editor\\ | 1"};
-    QTest::newRow("empty, yes")
-        << "EmptyStorageFolder" << yes << QString()
-        << QStringList{box("Empty", 4, kEmpty), kDelete,
-                       box("Empty successful", 0, "The folder was successfully emptied")};
+    QTest::newRow("empty, yes") << "EmptyStorageFolder" << yes << QString()
+                                << QStringList{box("Empty", 4, kEmpty), kDelete,
+                                               box("Empty successful", 0,
+                                                   "The folder was successfully emptied")};
     QTest::newRow("empty, no") << "EmptyStorageFolder" << no << QString()
                                << QStringList{box("Empty", 4, kEmpty)};
     QTest::newRow("empty fails") << "EmptyStorageFolder" << yes << "DeleteFiles"
                                  << QStringList{box("Empty", 4, kEmpty), kDelete};
-    QTest::newRow("remove, yes")
-        << "RemoveStorageFolder" << yes << QString()
-        << QStringList{box("Remove folder", 4, kRemove), kRmdir,
-                       box("Remove Successful", 0, "The storage folder was successfully removed")};
+    QTest::newRow("remove, yes") << "RemoveStorageFolder" << yes << QString()
+                                 << QStringList{box("Remove folder", 4, kRemove), kRmdir,
+                                                box("Remove Successful", 0,
+                                                    "The storage folder was successfully removed")};
     QTest::newRow("remove, no") << "RemoveStorageFolder" << no << QString()
                                 << QStringList{box("Remove folder", 4, kRemove)};
     QTest::newRow("remove fails") << "RemoveStorageFolder" << yes << "RemoveFolder"

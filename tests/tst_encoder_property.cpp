@@ -74,17 +74,24 @@ QString expectedText(const QString& input)
 QString randomPiece(QRandomGenerator& random)
 {
     switch (random.bounded(11)) {
-    case 0: return QString(QChar(char16_t(random.bounded(0x20))));
-    case 1: return QString(QChar(u"\r\n\u2028\u2029"[random.bounded(4)]));
-    case 2: return QString(QChar(char16_t(0x80 + random.bounded(0x80))));
-    case 3: return QString(QChar(kHigh[random.bounded(32)] ? kHigh[random.bounded(32)] : u'x'));
-    case 4: return QString(QChar(char16_t(0x100 + random.bounded(0xD800 - 0x100))));
-    case 5: return QString(QChar(char16_t(0xD800 + random.bounded(0x800))));
+    case 0:
+        return QString(QChar(char16_t(random.bounded(0x20))));
+    case 1:
+        return QString(QChar(u"\r\n\u2028\u2029"[random.bounded(4)]));
+    case 2:
+        return QString(QChar(char16_t(0x80 + random.bounded(0x80))));
+    case 3:
+        return QString(QChar(kHigh[random.bounded(32)] ? kHigh[random.bounded(32)] : u'x'));
+    case 4:
+        return QString(QChar(char16_t(0x100 + random.bounded(0xD800 - 0x100))));
+    case 5:
+        return QString(QChar(char16_t(0xD800 + random.bounded(0x800))));
     case 6: {
         const char32_t codePoint = 0x10000u + random.bounded(0x100000u);
         return QString::fromUcs4(&codePoint, 1);
     }
-    case 7: return QString(QChar(char16_t(0xE000 + random.bounded(0x2000))));
+    case 7:
+        return QString(QChar(char16_t(0xE000 + random.bounded(0x2000))));
     case 8: {
         // A run of plain text, long enough for the encoder's eight-at-a-time path.
         QString run;

@@ -18,8 +18,8 @@ class TinyFilesystem {
 public:
     explicit TinyFilesystem(const QString& folder) : m_folder(folder)
     {
-        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=48k", "tmpfs",
-                                                folder}) == 0;
+        m_mounted =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=48k", "tmpfs", folder}) == 0;
     }
     ~TinyFilesystem()
     {
@@ -48,8 +48,10 @@ void FaultsTest::saveFaults_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("says");
-    QTest::newRow("disk full during the write") << "tiny disk" << "The disk is full";
-    QTest::newRow("file size limit reached during the write") << "limit" << "File too large";
+    QTest::newRow("disk full during the write") << "tiny disk"
+                                                << "The disk is full";
+    QTest::newRow("file size limit reached during the write") << "limit"
+                                                              << "File too large";
     QTest::newRow("storage folder is a file") << "folder is a file"
                                               << "A file stands where the storage folder should be";
     QTest::newRow("page name taken by a folder") << "page is a folder"

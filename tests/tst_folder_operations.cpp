@@ -77,18 +77,17 @@ void FolderOperationsTest::operations_data()
     QTest::newRow("empty, subfolder survives")
         << QStringList{"dir:", "file:a.html", "dir:sub", "file:sub/inner.html"} << "delete" << -1
         << ok << QStringList{"sub/", "sub/inner.html"};
-    QTest::newRow("empty, no file") << QStringList{"dir:"} << "delete" << 0
-                                    << FailureCause::NoMatch << QStringList{};
-    QTest::newRow("empty, only a subfolder")
-        << QStringList{"dir:", "dir:sub"} << "delete" << 0 << FailureCause::NoMatch
-        << QStringList{"sub/"};
+    QTest::newRow("empty, no file")
+        << QStringList{"dir:"} << "delete" << 0 << FailureCause::NoMatch << QStringList{};
+    QTest::newRow("empty, only a subfolder") << QStringList{"dir:", "dir:sub"} << "delete" << 0
+                                             << FailureCause::NoMatch << QStringList{"sub/"};
     QTest::newRow("empty, link to a file outside: the link goes, the file stays")
         << QStringList{"dir:", "link-file:out.html"} << "delete" << -1 << ok << QStringList{};
     QTest::newRow("empty, link to a folder outside is left like a folder")
         << QStringList{"dir:", "file:a.html", "link-dir:outdir"} << "delete" << -1 << ok
         << QStringList{"outdir@"};
-    QTest::newRow("empty, missing folder") << QStringList{} << "delete" << 0
-                                           << FailureCause::FolderMissing << missing;
+    QTest::newRow("empty, missing folder")
+        << QStringList{} << "delete" << 0 << FailureCause::FolderMissing << missing;
     QTest::newRow("empty, a file in the folder's place")
         << QStringList{"file:"} << "delete" << 0 << FailureCause::NotAFolder << missing;
 
@@ -97,17 +96,17 @@ void FolderOperationsTest::operations_data()
                                           << FailureCause::NotEmpty << QStringList{"a.html"};
     QTest::newRow("remove, holds a subfolder") << QStringList{"dir:", "dir:sub"} << "rmdir" << 0
                                                << FailureCause::NotEmpty << QStringList{"sub/"};
-    QTest::newRow("remove, missing folder") << QStringList{} << "rmdir" << 0
-                                            << FailureCause::FolderMissing << missing;
+    QTest::newRow("remove, missing folder")
+        << QStringList{} << "rmdir" << 0 << FailureCause::FolderMissing << missing;
     QTest::newRow("remove, a file in the folder's place")
         << QStringList{"file:"} << "rmdir" << 0 << FailureCause::NotAFolder << missing;
 
     QTest::newRow("remove with files") << pages << "delete,rmdir" << -1 << ok << missing;
-    QTest::newRow("remove with files, no file") << QStringList{"dir:"} << "delete,rmdir" << 0
-                                                << FailureCause::NoMatch << QStringList{};
+    QTest::newRow("remove with files, no file")
+        << QStringList{"dir:"} << "delete,rmdir" << 0 << FailureCause::NoMatch << QStringList{};
     QTest::newRow("remove with files, a subfolder stays")
-        << QStringList{"dir:", "file:a.html", "dir:sub", "file:sub/b.html"} << "delete,rmdir"
-        << 1 << FailureCause::NotEmpty << QStringList{"sub/", "sub/b.html"};
+        << QStringList{"dir:", "file:a.html", "dir:sub", "file:sub/b.html"} << "delete,rmdir" << 1
+        << FailureCause::NotEmpty << QStringList{"sub/", "sub/b.html"};
 }
 
 void FolderOperationsTest::operations()
@@ -168,16 +167,24 @@ void FolderOperationsTest::wildcard_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("*.* and a dot") << "page.html" << "*.*" << true;
-    QTest::newRow("*.* and no dot") << "README" << "*.*" << true;
-    QTest::newRow("*.* and a leading dot") << ".hidden" << "*.*" << true;
-    QTest::newRow("case ignored") << "PAGE.HTML" << "*.html" << true;
-    QTest::newRow("other extension") << "page.htm" << "*.html" << false;
-    QTest::newRow("? is one character") << "a.txt" << "?.txt" << true;
-    QTest::newRow("? is not two") << "ab.txt" << "?.txt" << false;
-    QTest::newRow("name.* without extension") << "notes" << "notes.*" << true;
-    QTest::newRow("spaces and brackets") << "Orvakeditorpage (source).txt" << "*(source).txt"
-                                         << true;
+    QTest::newRow("*.* and a dot") << "page.html"
+                                   << "*.*" << true;
+    QTest::newRow("*.* and no dot") << "README"
+                                    << "*.*" << true;
+    QTest::newRow("*.* and a leading dot") << ".hidden"
+                                           << "*.*" << true;
+    QTest::newRow("case ignored") << "PAGE.HTML"
+                                  << "*.html" << true;
+    QTest::newRow("other extension") << "page.htm"
+                                     << "*.html" << false;
+    QTest::newRow("? is one character") << "a.txt"
+                                        << "?.txt" << true;
+    QTest::newRow("? is not two") << "ab.txt"
+                                  << "?.txt" << false;
+    QTest::newRow("name.* without extension") << "notes"
+                                              << "notes.*" << true;
+    QTest::newRow("spaces and brackets") << "Orvakeditorpage (source).txt"
+                                         << "*(source).txt" << true;
 }
 
 void FolderOperationsTest::wildcard()

@@ -70,8 +70,8 @@ void FolderOptionsWindowTest::buttons_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("create") << "foldermaker" << 24 << "create storage folder";
     QTest::newRow("open") << "openfolder" << 80 << "open folder";
-    QTest::newRow("remove with files") << "folderemove" << 136
-                                       << "remove storage folder if containing a file";
+    QTest::newRow("remove with files")
+        << "folderemove" << 136 << "remove storage folder if containing a file";
     QTest::newRow("remove if empty") << "Command1" << 192 << "remove storage folder if empty";
     QTest::newRow("empty") << "folderempty" << 248 << "Empty folder";
 }

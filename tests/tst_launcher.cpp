@@ -18,7 +18,9 @@ public:
     StubOpener()
     {
         const QString script = "#!/bin/sh\n"
-                               "out=\"" + logDir() + "/run.$$\"\n"
+                               "out=\"" +
+                               logDir() +
+                               "/run.$$\"\n"
                                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
                                "mv \"$out.part\" \"$out\"\n";
         writeAll(binDir() + "/xdg-open", script.toUtf8());
@@ -36,7 +38,8 @@ public:
         for (const QString& name : QDir(logDir()).entryList({"run.*"}, QDir::Files)) {
             if (name.endsWith(".part"))
                 continue;
-            result << QString::fromUtf8(readAll(logDir() + '/' + name)).split('\n', Qt::SkipEmptyParts);
+            result << QString::fromUtf8(readAll(logDir() + '/' + name))
+                          .split('\n', Qt::SkipEmptyParts);
         }
         return result;
     }

@@ -73,19 +73,19 @@ void MainWindowLayoutTest::controls_data()
                               << false;
     QTest::newRow("save") << "save" << QRect(512, 544, 225, 49) << "Save as HTML file"
                           << "Save HTML file in the storage folder" << standard << 8.0 << false;
-    QTest::newRow("X") << "Command1" << QRect(784, 8, 33, 33) << "X" << "Close" << standard << 8.0
-                       << false;
+    QTest::newRow("X") << "Command1" << QRect(784, 8, 33, 33) << "X"
+                       << "Close" << standard << 8.0 << false;
     QTest::newRow("folderopt") << "folderopt" << QRect(384, 544, 89, 49) << "Folder options"
                                << "Create & manipulate the storage folder" << standard << 8.0
                                << false;
     QTest::newRow("preview") << "preview" << QRect(32, 224, 81, 57) << "Preview"
-                             << "View your HTML page's preview" << "MS Sans Serif" << 12.0 << true;
+                             << "View your HTML page's preview"
+                             << "MS Sans Serif" << 12.0 << true;
     QTest::newRow("clearbox") << "clearbox" << QRect(32, 144, 81, 57) << "Clear text box"
-                              << "Clears the content of the text box" << "MS Sans Serif" << 12.0
-                              << true;
+                              << "Clears the content of the text box"
+                              << "MS Sans Serif" << 12.0 << true;
     QTest::newRow("web site") << "Command2" << QRect(384, 600, 89, 17) << "Official Web Site"
-                              << "opens:  https://www.kestlow.example/" << standard << 8.0
-                              << false;
+                              << "opens:  https://www.kestlow.example/" << standard << 8.0 << false;
 }
 
 void MainWindowLayoutTest::controls()
@@ -123,8 +123,8 @@ void MainWindowLayoutTest::controls()
 
 void MainWindowLayoutTest::tabOrder()
 {
-    const QStringList expected{"htmlbox", "savetext", "save",     "Command1",
-                               "folderopt", "preview", "clearbox", "Command2"};
+    const QStringList expected{"htmlbox",   "savetext", "save",     "Command1",
+                               "folderopt", "preview",  "clearbox", "Command2"};
     QStringList order;
     QWidget* at = m_form->findChild<QWidget*>("htmlbox");
     for (int i = 0; i < expected.size(); ++i) {

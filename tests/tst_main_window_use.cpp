@@ -153,10 +153,14 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("X, No") << "X" << "No";
-    QTest::newRow("X, Escape") << "X" << "Escape";
-    QTest::newRow("window closed, No") << "close" << "No";
-    QTest::newRow("session ending, No") << "logout" << "No";
+    QTest::newRow("X, No") << "X"
+                           << "No";
+    QTest::newRow("X, Escape") << "X"
+                               << "Escape";
+    QTest::newRow("window closed, No") << "close"
+                                       << "No";
+    QTest::newRow("session ending, No") << "logout"
+                                        << "No";
 }
 
 void MainWindowUseTest::quitAnsweredNoKeepsEverything()

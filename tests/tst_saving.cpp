@@ -37,29 +37,31 @@ void SavingTest::bytes_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("empty") << QString() << QByteArray("\r\n");
-    QTest::newRow("html as typed") << QString("<a href=\"x\">&amp;</a>")
-                                   << QByteArray("<a href=\"x\">&amp;</a>\r\n");
+    QTest::newRow("html as typed")
+        << QString("<a href=\"x\">&amp;</a>") << QByteArray("<a href=\"x\">&amp;</a>\r\n");
     QTest::newRow("ends in a line break") << QString("a\n") << QByteArray("a\r\n\r\n");
     QTest::newRow("e acute") << QString::fromUtf16(u"\u00e9") << QByteArray("\xE9\r\n");
     QTest::newRow("euro") << QString::fromUtf16(u"\u20ac") << QByteArray("\x80\r\n");
-    QTest::newRow("no-break space") << QString::fromUtf16(u"a\u00a0b") << QByteArray("a\xA0" "b\r\n");
-    QTest::newRow("LF, CR and CR LF") << QString("a\nb\rc\r\nd") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+    QTest::newRow("no-break space") << QString::fromUtf16(u"a\u00a0b")
+                                    << QByteArray("a\xA0"
+                                                  "b\r\n");
+    QTest::newRow("LF, CR and CR LF")
+        << QString("a\nb\rc\r\nd") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
     QTest::newRow("paragraph and line separators")
         << QString::fromUtf16(u"a\u2029b\u2028c") << QByteArray("a\r\nb\r\nc\r\n");
     QTest::newRow("snowman") << QString::fromUtf16(u"\u2603") << QByteArray("&#9731;\r\n");
     QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600") << QByteArray("&#128512;\r\n");
     QTest::newRow("tab") << QString("\t") << QByteArray("\x09\r\n");
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x"
-                                    << QByteArray("&#65533;x\r\n");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << QByteArray("&#65533;x\r\n");
     QTest::newRow("unassigned 0x81") << QString(QChar(0x81)) << QByteArray("&#129;\r\n");
     QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + "a" << QByteArray("&#65279;a\r\n");
-    QTest::newRow("NUL and other controls") << QString(QChar(0)) + "\x01\x1f"
-                                            << QByteArray("\0\x01\x1f\r\n", 5);
+    QTest::newRow("NUL and other controls")
+        << QString(QChar(0)) + "\x01\x1f" << QByteArray("\0\x01\x1f\r\n", 5);
     QTest::newRow("lone low surrogate, reversed pair")
         << QString(QChar(0xDC00)) + QChar(0xDC00) + QChar(0xD83D)
         << QByteArray("&#65533;&#65533;&#65533;\r\n");
-    QTest::newRow("high surrogate at the end") << "a" + QString(QChar(0xDBFF))
-                                               << QByteArray("a&#65533;\r\n");
+    QTest::newRow("high surrogate at the end")
+        << "a" + QString(QChar(0xDBFF)) << QByteArray("a&#65533;\r\n");
     QTest::newRow("C1 controls, the gaps of Windows-1252 among them")
         << QString::fromUtf16(u"\u0080\u0081\u008d\u008f\u0090\u009d\u009f")
         << QByteArray("&#128;&#129;&#141;&#143;&#144;&#157;&#159;\r\n");
@@ -72,10 +74,10 @@ void SavingTest::bytes_data()
     QTest::newRow("Latin-1 top") << QString::fromUtf16(u"\u00a1\u00ff")
                                  << QByteArray("\xA1\xFF\r\n");
     QTest::newRow("just past Latin-1") << QString::fromUtf16(u"\u0100") << QByteArray("&#256;\r\n");
-    QTest::newRow("last code point") << QString::fromUcs4(U"\U0010FFFF")
-                                     << QByteArray("&#1114111;\r\n");
-    QTest::newRow("curly quotes and dashes")
-        << QString::fromUtf16(u"\u201chi\u201d \u2013 \u2014") << QByteArray("\x93hi\x94 \x96 \x97\r\n");
+    QTest::newRow("last code point")
+        << QString::fromUcs4(U"\U0010FFFF") << QByteArray("&#1114111;\r\n");
+    QTest::newRow("curly quotes and dashes") << QString::fromUtf16(u"\u201chi\u201d \u2013 \u2014")
+                                             << QByteArray("\x93hi\x94 \x96 \x97\r\n");
 }
 
 void SavingTest::bytes()

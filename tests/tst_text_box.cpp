@@ -98,45 +98,39 @@ void TextBoxTest::keys_data()
     QTest::newRow("Ctrl+Tab types a tab") << "a|" << QStringList{"Ctrl+Tab"} << "a\t|";
     QTest::newRow("Backspace") << "ab|c" << QStringList{"Backspace"} << "a|c";
     QTest::newRow("Backspace at the start") << "|ab" << QStringList{"Backspace"} << "|ab";
-    QTest::newRow("Backspace over an emoji") << "a" + emoji + "|" << QStringList{"Backspace"}
-                                             << "a|";
+    QTest::newRow("Backspace over an emoji")
+        << "a" + emoji + "|" << QStringList{"Backspace"} << "a|";
     QTest::newRow("Backspace joins lines") << "a\n|b" << QStringList{"Backspace"} << "a|b";
     QTest::newRow("Delete") << "a|bc" << QStringList{"Delete"} << "a|c";
     QTest::newRow("Delete at the end") << "ab|" << QStringList{"Delete"} << "ab|";
-    QTest::newRow("Right over an emoji") << "|" + emoji + "b" << QStringList{"Right"}
-                                         << emoji + "|b";
+    QTest::newRow("Right over an emoji")
+        << "|" + emoji + "b" << QStringList{"Right"} << emoji + "|b";
     QTest::newRow("Left and Right") << "ab|c" << QStringList{"Left", "Left", "Right"} << "a|bc";
     QTest::newRow("selection replaced by typing")
         << "|abc" << QStringList{"Shift+Right", "Shift+Right", "type:X"} << "X|c";
-    QTest::newRow("Left collapses a selection") << "a|bcd"
-                                                << QStringList{"Shift+Right", "Shift+Right", "Left"}
-                                                << "a|bcd";
+    QTest::newRow("Left collapses a selection")
+        << "a|bcd" << QStringList{"Shift+Right", "Shift+Right", "Left"} << "a|bcd";
     QTest::newRow("select all, delete") << "ab|\ncd" << QStringList{"Ctrl+A", "Backspace"} << "|";
     QTest::newRow("Home and End") << "ab|c" << QStringList{"Home"} << "|abc";
     QTest::newRow("End") << "a|bc\nd" << QStringList{"End"} << "abc|\nd";
-    QTest::newRow("start and end of the text") << "a\nb|\nc"
-                                               << QStringList{"Ctrl+End", "type:!", "Ctrl+Home"}
-                                               << "|a\nb\nc!";
+    QTest::newRow("start and end of the text")
+        << "a\nb|\nc" << QStringList{"Ctrl+End", "type:!", "Ctrl+Home"} << "|a\nb\nc!";
     QTest::newRow("Up keeps the column") << "aaaa\naa|aa" << QStringList{"Up"} << "aa|aa\naaaa";
-    QTest::newRow("Down keeps the column") << "aa|aa\naaaa" << QStringList{"Down"}
-                                           << "aaaa\naa|aa";
+    QTest::newRow("Down keeps the column") << "aa|aa\naaaa" << QStringList{"Down"} << "aaaa\naa|aa";
     QTest::newRow("Up on the first row") << "a|b" << QStringList{"Up"} << "|ab";
     QTest::newRow("word left") << "foo bar|" << QStringList{"Ctrl+Left"} << "foo |bar";
     QTest::newRow("word right") << "|foo bar" << QStringList{"Ctrl+Right"} << "foo |bar";
-    QTest::newRow("delete a word back") << "foo bar|" << QStringList{"Ctrl+Backspace"}
-                                        << "foo |";
+    QTest::newRow("delete a word back") << "foo bar|" << QStringList{"Ctrl+Backspace"} << "foo |";
     QTest::newRow("typing is undone as one") << "x|" << QStringList{"type:abc", "Ctrl+Z"} << "x|";
     QTest::newRow("undo stops at a line break")
         << "|" << QStringList{"type:ab", "Return", "type:cd", "Ctrl+Z"} << "ab\n|";
     QTest::newRow("redo") << "|" << QStringList{"type:abc", "Ctrl+Z", "Ctrl+Shift+Z"} << "abc|";
-    QTest::newRow("undo a deletion") << "ab|c" << QStringList{"Backspace", "Backspace", "Ctrl+Z"}
-                                     << "ab|c";
-    QTest::newRow("cut and paste") << "|abc"
-                                   << QStringList{"Shift+Right", "Shift+Right", "Ctrl+X", "End",
-                                                  "Ctrl+V"}
-                                   << "cab|";
-    QTest::newRow("copy and paste") << "|ab" << QStringList{"Shift+End", "Ctrl+C", "End", "Ctrl+V"}
-                                    << "abab|";
+    QTest::newRow("undo a deletion")
+        << "ab|c" << QStringList{"Backspace", "Backspace", "Ctrl+Z"} << "ab|c";
+    QTest::newRow("cut and paste")
+        << "|abc" << QStringList{"Shift+Right", "Shift+Right", "Ctrl+X", "End", "Ctrl+V"} << "cab|";
+    QTest::newRow("copy and paste")
+        << "|ab" << QStringList{"Shift+End", "Ctrl+C", "End", "Ctrl+V"} << "abab|";
 }
 
 void TextBoxTest::keys()
@@ -242,7 +236,8 @@ void TextBoxTest::bookkeepingAfterRandomEdits()
     const QString alphabet = "ab  cd\n\n\tefg hij\n";
     for (int round = 0; round < 400; ++round) {
         const qsizetype at = random.bounded(int(model.size() + 1));
-        const qsizetype removed = random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
+        const qsizetype removed =
+            random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
         QString inserted;
         for (int i = int(random.bounded(30)); i > 0; --i)
             inserted += alphabet[random.bounded(int(alphabet.size()))];

@@ -11,10 +11,14 @@ namespace {
 QString nameOf(QMessageBox::StandardButton button)
 {
     switch (button) {
-    case QMessageBox::Ok: return QStringLiteral("OK");
-    case QMessageBox::Yes: return QStringLiteral("Yes");
-    case QMessageBox::No: return QStringLiteral("No");
-    default: return QStringLiteral("?");
+    case QMessageBox::Ok:
+        return QStringLiteral("OK");
+    case QMessageBox::Yes:
+        return QStringLiteral("Yes");
+    case QMessageBox::No:
+        return QStringLiteral("No");
+    default:
+        return QStringLiteral("?");
     }
 }
 

@@ -15,9 +15,9 @@ inline bool captionFits(const CaptionButton* button)
     option.initFrom(button);
     QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     area.setTop(area.top() + button->picture().height());
-    const QRect needed = QFontMetrics(button->font())
-                             .boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap,
-                                           button->text());
+    const QRect needed =
+        QFontMetrics(button->font())
+            .boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, button->text());
     return area.contains(needed);
 }
 

@@ -15,7 +15,10 @@ public:
     // The host folder of the storage folder, spelled as the program creates it.
     QString storage() const { return drive() + QStringLiteral("/Program Files/Orvak HTML editor"); }
     QString page() const { return storage() + QStringLiteral("/Orvakeditorpage.html"); }
-    QString sourceText() const { return storage() + QStringLiteral("/Orvakeditorpage (source).txt"); }
+    QString sourceText() const
+    {
+        return storage() + QStringLiteral("/Orvakeditorpage (source).txt");
+    }
 
     bool makeStorage() const { return QDir().mkpath(storage()); }
 
