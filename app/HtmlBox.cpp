@@ -175,7 +175,7 @@ void HtmlBox::insertPlainText(const QString& text)
 {
     // A pasted CR LF or lone CR is one line break, as typed.
     QString lines = text;
-    lines.replace(u"\r\n"_qs, u"\n"_qs);
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     lines.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     lines.replace(QChar::LineSeparator, QLatin1Char('\n'));

@@ -130,6 +130,19 @@ int copyPlainAscii8(const char16_t* in, char* out)
 #endif
 }
 
+struct Room {
+    char* out;
+    char* limit;
+};
+
+// Makes room for `needed` more bytes after `out` in `bytes`.
+[[gnu::noinline]] Room grow(QByteArray& bytes, char* out, qsizetype needed)
+{
+    const qsizetype used = out - bytes.data();
+    bytes.resize(std::max(bytes.size() * 2, used + needed));
+    return {bytes.data() + used, bytes.data() + bytes.size()};
+}
+
 } // namespace
 
 void appendAnsi(QStringView text, QByteArray& bytes)
@@ -144,14 +157,15 @@ void appendAnsi(QStringView text, QByteArray& bytes)
     bytes.resize(kept + text.size() + text.size() / 16 + kSlack);
     char* out = bytes.data() + kept;
     char* limit = bytes.data() + bytes.size();
+    // The check stays in the loop; growing, which is rare, is out of line, so that `in`,
+    // `out` and `limit` can live in registers.
     auto reserve = [&](qsizetype extra) {
         const qsizetype needed = (end - in) + extra + kSlack;
-        if (limit - out >= needed)
-            return;
-        const qsizetype used = out - bytes.data();
-        bytes.resize(std::max(bytes.size() * 2, used + needed));
-        out = bytes.data() + used;
-        limit = bytes.data() + bytes.size();
+        if (limit - out < needed) [[unlikely]] {
+            const Room room = grow(bytes, out, needed);
+            out = room.out;
+            limit = room.limit;
+        }
     };
 
     while (in != end) {
