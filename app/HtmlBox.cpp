@@ -34,6 +34,17 @@ int classOf(QChar ch)
     return isWordChar(ch) ? 1 : 2;
 }
 
+// Every line break of a given text (CR LF, a lone CR, U+2028, U+2029) as the one '\n' the
+// box keeps between lines.
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 } // namespace
 
 HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
@@ -162,7 +173,7 @@ void HtmlBox::Clear()
 
 void HtmlBox::setPlainText(const QString& text)
 {
-    m_model.replace(0, m_model.size(), text);
+    m_model.replace(0, m_model.size(), withLineFeeds(text));
     m_undo.clear();
     m_redo.clear();
     m_cursor = m_anchor = 0;
@@ -173,14 +184,8 @@ void HtmlBox::setPlainText(const QString& text)
 
 void HtmlBox::insertPlainText(const QString& text)
 {
-    // A pasted CR LF or lone CR is one line break, as typed.
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lines.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    lines.replace(QChar::LineSeparator, QLatin1Char('\n'));
     const qsizetype from = std::min(m_cursor, m_anchor);
-    replace(from, std::abs(m_cursor - m_anchor), lines, false);
+    replace(from, std::abs(m_cursor - m_anchor), withLineFeeds(text), false);
 }
 
 QString HtmlBox::selectedText() const
