@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -59,6 +60,8 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -591,6 +594,28 @@ void HtmlBox::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     menu.addAction(tr("Select All"), this, &HtmlBox::selectAll)->setEnabled(m_model.size() > 0);
     menu.exec(event->globalPos());
+}
+
+void HtmlBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void HtmlBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void HtmlBox::dropEvent(QDropEvent* event)
+{
+    // Dropped text goes where it is dropped, like pasted text.
+    if (!event->mimeData()->hasText())
+        return;
+    setCursorPosition(positionAt(event->position().toPoint()));
+    insertPlainText(event->mimeData()->text());
+    event->acceptProposedAction();
 }
 
 void HtmlBox::focusInEvent(QFocusEvent* event)

@@ -8,6 +8,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void pasteTurnsEveryLineBreakIntoOne();
     void wrappedRowsAndTheirEnds();
     void mouse();
+    void dropInsertsWhereDropped();
     void selectionIsDrawn();
     void accessible();
     void bookkeepingAfterRandomEdits();
@@ -197,6 +199,22 @@ void TextBoxTest::mouse()
     QCOMPARE(m_box->selectedText(), QString("second words here\nthird"));
     QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(6, 4 + row / 2));
     QCOMPARE(m_box->selectedText(), QString("first"));
+}
+
+void TextBoxTest::dropInsertsWhereDropped()
+{
+    m_box->setPlainText("first\nsecond");
+    const int row = QFontMetrics(boxFont()).lineSpacing();
+    QMimeData data;
+    data.setText("<b>");
+    const QPoint at(5, 4 + row + row / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_box->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_box->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(shown(*m_box), QString("first\n<b>|second"));
 }
 
 void TextBoxTest::selectionIsDrawn()
