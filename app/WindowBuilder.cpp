@@ -8,11 +8,11 @@
 namespace orvak {
 namespace {
 
-QFont fontFor(const FontSpec& spec)
+QFont fontFor(const FontSpec& wanted)
 {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
+    QFont font(wanted.family);
+    font.setPointSizeF(wanted.pointSize);
+    font.setWeight(wanted.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
