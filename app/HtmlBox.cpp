@@ -176,7 +176,9 @@ void HtmlBox::Clear()
 
 void HtmlBox::setPlainText(const QString& text)
 {
+    const QString old = m_model.text();
     m_model.replace(0, m_model.size(), withLineFeeds(text));
+    announceEdit(0, old, m_model.text());
     m_undo.clear();
     m_redo.clear();
     m_cursor = m_anchor = 0;
@@ -203,7 +205,26 @@ void HtmlBox::setCursorPosition(qsizetype position, bool keepAnchor)
         m_anchor = m_cursor;
     ensureCursorVisible();
     restartBlink();
+    announceCursor();
     viewport()->update();
+}
+
+// Qt drops these at once unless an assistive technology is listening (on Linux, through
+// AT-SPI); Qt's own text widgets send the same two events.
+void HtmlBox::announceEdit(qsizetype position, const QString& removed, const QString& inserted)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextUpdateEvent event(this, int(position), removed, inserted);
+    QAccessible::updateAccessibility(&event);
+}
+
+void HtmlBox::announceCursor()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent event(this, int(m_cursor));
+    QAccessible::updateAccessibility(&event);
 }
 
 void HtmlBox::undo()
@@ -214,6 +235,7 @@ void HtmlBox::undo()
     m_undo.pop_back();
     edit.inserted = m_model.text().mid(edit.position, edit.insertedLength);
     m_model.replace(edit.position, edit.insertedLength, edit.removed);
+    announceEdit(edit.position, edit.inserted, edit.removed);
     m_cursor = std::min(edit.cursorBefore, m_model.size());
     m_anchor = std::min(edit.anchorBefore, m_model.size());
     m_redo.push_back(std::move(edit));
@@ -228,6 +250,7 @@ void HtmlBox::redo()
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
     m_model.replace(edit.position, edit.removed.size(), edit.inserted);
+    announceEdit(edit.position, edit.removed, edit.inserted);
     edit.inserted.clear();
     edit.typing = false;
     m_cursor = m_anchor = edit.position + edit.insertedLength;
@@ -436,6 +459,7 @@ void HtmlBox::move(Move how, bool keepAnchor)
         m_goalX = -1;
     ensureCursorVisible();
     restartBlink();
+    announceCursor();
     viewport()->update();
 }
 

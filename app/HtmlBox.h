@@ -103,6 +103,9 @@ private:
     void relayout();
     void changed();
     void ensureCursorVisible();
+    // Tells screen readers, when one listens, what changed.
+    void announceEdit(qsizetype position, const QString& removed, const QString& inserted);
+    void announceCursor();
     void restartBlink();
 
     // The row of a position: its line and its row within the line.
