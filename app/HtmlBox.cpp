@@ -176,7 +176,8 @@ void HtmlBox::Clear()
 
 void HtmlBox::setPlainText(const QString& text)
 {
-    const QString old = m_model.text();
+    // Keeping the old text for screen readers would copy it: only when one listens.
+    const QString old = QAccessible::isActive() ? m_model.text() : QString();
     m_model.replace(0, m_model.size(), withLineFeeds(text));
     announceEdit(0, old, m_model.text());
     m_undo.clear();
