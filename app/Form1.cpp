@@ -16,23 +16,16 @@ Form1::Form1(Platform& platform, std::function<void()> showFolderOptions)
       m_platform(platform), m_controls(this, form1Layout()),
       m_htmlbox(m_controls.textBox(QStringLiteral("htmlbox")))
 {
-    onClick(QStringLiteral("savetext"), [this] { SaveSourceText(m_platform, *m_htmlbox); });
-    onClick(QStringLiteral("save"), [this] { SaveHtmlPage(m_platform, *m_htmlbox); });
-    onClick(QStringLiteral("Command1"), [this] { QuitProgram(m_platform); });
-    onClick(QStringLiteral("folderopt"), std::move(showFolderOptions));
-    onClick(QStringLiteral("preview"), [this] { PreviewPage(m_platform); });
-    onClick(QStringLiteral("clearbox"), [this] { ClearText(*m_htmlbox); });
-    onClick(QStringLiteral("Command2"), [this] { OpenWebSite(m_platform); });
+    m_controls.onClick(QStringLiteral("savetext"), m_platform,
+                       [this] { SaveSourceText(m_platform, *m_htmlbox); });
+    m_controls.onClick(QStringLiteral("save"), m_platform,
+                       [this] { SaveHtmlPage(m_platform, *m_htmlbox); });
+    m_controls.onClick(QStringLiteral("Command1"), m_platform, [this] { QuitProgram(m_platform); });
+    m_controls.onClick(QStringLiteral("folderopt"), m_platform, std::move(showFolderOptions));
+    m_controls.onClick(QStringLiteral("preview"), m_platform, [this] { PreviewPage(m_platform); });
+    m_controls.onClick(QStringLiteral("clearbox"), m_platform, [this] { ClearText(*m_htmlbox); });
+    m_controls.onClick(QStringLiteral("Command2"), m_platform, [this] { OpenWebSite(m_platform); });
     m_htmlbox->setFocus();
-}
-
-void Form1::onClick(const QString& name, std::function<void()> action)
-{
-    CaptionButton* button = m_controls.button(name);
-    connect(button, &QPushButton::clicked, this,
-            [this, caption = button->text(), action = std::move(action)] {
-                runReported(m_platform, caption, action);
-            });
 }
 
 void Form1::showCentred()

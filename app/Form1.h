@@ -31,8 +31,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void onClick(const QString& name, std::function<void()> action);
-
     Platform& m_platform;
     Controls m_controls;
     HtmlBox* m_htmlbox;

@@ -1,7 +1,5 @@
 #include "Form2.h"
 
-#include "CaptionButton.h"
-#include "FailureReport.h"
 #include "FolderActions.h"
 
 namespace orvak {
@@ -21,10 +19,8 @@ Form2::Form2(Platform& platform)
     };
     for (const auto& entry : wiring) {
         void (*const action)(Platform&) = entry.second;
-        CaptionButton* button = m_controls.button(QString::fromUtf16(entry.first));
-        connect(button, &QPushButton::clicked, this, [this, caption = button->text(), action] {
-            runReported(m_platform, caption, [this, action] { action(m_platform); });
-        });
+        m_controls.onClick(QString::fromUtf16(entry.first), m_platform,
+                           [this, action] { action(m_platform); });
     }
     m_controls.widget(QStringLiteral("foldermaker"))->setFocus();
 }

@@ -15,7 +15,6 @@ public:
     double of(const QChar* at, const QChar* end, int* units) const;
     double tabStop() const { return m_tabStop; }
     double lineSpacing() const { return m_metrics.lineSpacing(); }
-    const QFontMetricsF& metrics() const { return m_metrics; }
 
 private:
     QFontMetricsF m_metrics;

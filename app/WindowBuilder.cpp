@@ -1,6 +1,7 @@
 #include "WindowBuilder.h"
 
 #include "CaptionButton.h"
+#include "FailureReport.h"
 #include "HtmlBox.h"
 
 #include <QIcon>
@@ -54,6 +55,15 @@ Controls::Controls(QWidget* window, const WindowLayout& layout)
         previous = control;
         m_widgets.insert(entry.name, control);
     }
+}
+
+void Controls::onClick(const QString& name, Platform& platform, std::function<void()> action) const
+{
+    CaptionButton* control = button(name);
+    QObject::connect(control, &QPushButton::clicked, control,
+                     [&platform, caption = control->text(), action = std::move(action)] {
+                         runReported(platform, caption, action);
+                     });
 }
 
 CaptionButton* Controls::button(const QString& name) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Layouts.h"
+#include "Platform.h"
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 namespace orvak {
 
@@ -20,6 +22,10 @@ public:
     CaptionButton* button(const QString& name) const;
     HtmlBox* textBox(const QString& name) const;
     QWidget* widget(const QString& name) const { return m_widgets.value(name); }
+
+    // Runs the action when the button is clicked; a platform failure is shown in an error
+    // box titled with the button's caption.
+    void onClick(const QString& name, Platform& platform, std::function<void()> action) const;
 
 private:
     QHash<QString, QWidget*> m_widgets;

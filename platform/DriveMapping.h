@@ -18,8 +18,6 @@ public:
     // Throws PlatformError for a path outside drive C:.
     QString hostPath(const QString& windowsPath, const QString& operation) const;
 
-    const QString& driveRoot() const { return m_driveRoot; }
-
 private:
     QString m_driveRoot;
 };
