@@ -1,19 +1,16 @@
 #include "DesktopPlatform.h"
 #include "EditorApp.h"
+#include "NoDisplayGuard.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
-    if (!orvak::displayAvailable()) {
-        std::fputs("orvak-html-editor needs a desktop session to show its windows.\n"
-                   "Start it from your desktop, or without one under xvfb-run.\n",
-                   stderr);
-        return 2;
-    }
+    std::optional<orvak::NoDisplayGuard> guard(std::in_place);
     QApplication application(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QStringLiteral("orvak-html-editor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kestlow.OrvakHtmlEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/main.ico")));

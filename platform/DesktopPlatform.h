@@ -29,7 +29,4 @@ private:
     Launcher m_launcher;
 };
 
-// Whether a window system can be reached; false when the program would have no screen.
-bool displayAvailable();
-
 } // namespace orvak
