@@ -1,11 +1,13 @@
 #include "HtmlBox.h"
 
 #include "HtmlBoxAccessible.h"
+#include "TextBoundaries.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -21,19 +23,7 @@ namespace orvak {
 namespace {
 
 constexpr int kMargin = 4;
-
-bool isWordChar(QChar ch)
-{
-    return ch.isLetterOrNumber() || ch == u'_';
-}
-
-// The kind of character a word move skips over together.
-int classOf(QChar ch)
-{
-    if (ch.isSpace())
-        return 0;
-    return isWordChar(ch) ? 1 : 2;
-}
+constexpr qsizetype kSurrounding = 1024;
 
 // Every line break of a given text (CR LF, a lone CR, U+2028, U+2029) as the one '\n' the
 // box keeps between lines.
@@ -120,19 +110,22 @@ void HtmlBox::scrollContentsBy(int, int)
 
 // ---- editing -------------------------------------------------------------------------
 
-void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing)
+void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing,
+                      bool joined)
 {
     Edit edit{position,        m_model.text().mid(position, removed),
               inserted.size(), QString(),
               m_cursor,        m_anchor,
-              typing};
+              typing,          joined};
     m_model.replace(position, removed, inserted);
+    announceEdit(position, edit.removed, inserted);
     m_redo.clear();
-    // Typing runs and runs of Backspace or Delete are taken back as one.
+    // Typing runs (the first key of one may replace a selection) and runs of Backspace or
+    // Delete are taken back as one.
     Edit* last = m_undo.empty() || !m_undo.back().typing || !typing ? nullptr : &m_undo.back();
     const bool typed = removed == 0 && !inserted.isEmpty();
     const bool deleted = removed > 0 && inserted.isEmpty();
-    if (last && typed && last->removed.isEmpty() &&
+    if (last && typed && last->insertedLength > 0 &&
         last->position + last->insertedLength == position) {
         last->insertedLength += inserted.size();
     } else if (last && deleted && last->insertedLength == 0 &&
@@ -145,7 +138,9 @@ void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inse
         m_undo.push_back(std::move(edit));
     }
     m_cursor = m_anchor = position + inserted.size();
+    m_upstream = false;
     m_goalX = -1;
+    announceCursor();
     changed();
     ensureCursorVisible();
     restartBlink();
@@ -163,7 +158,7 @@ void HtmlBox::deleteTowards(Move how)
 {
     if (m_cursor != m_anchor)
         return removeSelection();
-    const qsizetype to = target(how);
+    const qsizetype to = target(how).position;
     if (to != m_cursor)
         replace(std::min(to, m_cursor), std::abs(to - m_cursor), QString(), true);
 }
@@ -183,7 +178,9 @@ void HtmlBox::setPlainText(const QString& text)
     m_undo.clear();
     m_redo.clear();
     m_cursor = m_anchor = 0;
+    m_upstream = false;
     m_goalX = -1;
+    announceCursor();
     verticalScrollBar()->setValue(0);
     changed();
 }
@@ -201,34 +198,62 @@ QString HtmlBox::selectedText() const
 
 void HtmlBox::setCursorPosition(qsizetype position, bool keepAnchor)
 {
-    m_cursor = std::clamp<qsizetype>(position, 0, m_model.size());
-    if (!keepAnchor)
-        m_anchor = m_cursor;
-    ensureCursorVisible();
-    restartBlink();
-    announceCursor();
-    viewport()->update();
+    setCursorPlace({position}, keepAnchor);
 }
 
 // Qt drops these at once unless an assistive technology is listening (on Linux, through
-// AT-SPI); Qt's own text widgets send the same two events.
+// AT-SPI), and nothing is copied for them then; Qt's own text widgets send the same events.
 void HtmlBox::announceEdit(qsizetype position, const QString& removed, const QString& inserted)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextUpdateEvent event(this, int(position), removed, inserted);
-    QAccessible::updateAccessibility(&event);
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, int(position), inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, int(position), removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, int(position), removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void HtmlBox::announceCursor()
 {
     if (!QAccessible::isActive())
         return;
+    const std::pair selection(std::min(m_cursor, m_anchor), std::max(m_cursor, m_anchor));
+    if (selection != m_announcedSelection) {
+        m_announcedSelection = selection;
+        QAccessibleTextSelectionEvent event(this, int(selection.first), int(selection.second));
+        event.setCursorPosition(int(m_cursor));
+        QAccessible::updateAccessibility(&event);
+    }
     QAccessibleTextCursorEvent event(this, int(m_cursor));
     QAccessible::updateAccessibility(&event);
 }
 
 void HtmlBox::undo()
+{
+    if (m_undo.empty())
+        return;
+    const bool joined = m_undo.back().joined;
+    undoOne();
+    if (joined)
+        undoOne();
+}
+
+void HtmlBox::redo()
+{
+    if (m_redo.empty())
+        return;
+    redoOne();
+    if (!m_redo.empty() && m_redo.back().joined)
+        redoOne();
+}
+
+void HtmlBox::undoOne()
 {
     if (m_undo.empty())
         return;
@@ -239,15 +264,15 @@ void HtmlBox::undo()
     announceEdit(edit.position, edit.inserted, edit.removed);
     m_cursor = std::min(edit.cursorBefore, m_model.size());
     m_anchor = std::min(edit.anchorBefore, m_model.size());
+    m_upstream = false;
+    announceCursor();
     m_redo.push_back(std::move(edit));
     changed();
     ensureCursorVisible();
 }
 
-void HtmlBox::redo()
+void HtmlBox::redoOne()
 {
-    if (m_redo.empty())
-        return;
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
     m_model.replace(edit.position, edit.removed.size(), edit.inserted);
@@ -255,6 +280,8 @@ void HtmlBox::redo()
     edit.inserted.clear();
     edit.typing = false;
     m_cursor = m_anchor = edit.position + edit.insertedLength;
+    m_upstream = false;
+    announceCursor();
     m_undo.push_back(std::move(edit));
     changed();
     ensureCursorVisible();
@@ -282,24 +309,34 @@ void HtmlBox::paste()
 void HtmlBox::selectAll()
 {
     m_anchor = 0;
-    m_cursor = m_model.size();
-    viewport()->update();
+    setCursorPlace({m_model.size()}, true);
+    publishSelection();
 }
 
 // ---- rows and positions --------------------------------------------------------------
 
-std::pair<int, int> HtmlBox::rowOf(qsizetype position) const
+std::pair<int, int> HtmlBox::rowOf(Place place) const
 {
-    const int line = m_model.lineOf(position);
+    const int line = m_model.lineOf(place.position);
     const std::vector<qsizetype>& starts = m_model.rowStarts(line);
-    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
-    return {line, int(after - starts.begin()) - 1};
+    const auto after = std::upper_bound(starts.begin(), starts.end(), place.position);
+    int row = int(after - starts.begin()) - 1;
+    if (place.upstream && row > 0 && starts[size_t(row)] == place.position)
+        --row;
+    return {line, row};
 }
 
-int HtmlBox::rowIndexOf(qsizetype position) const
+int HtmlBox::rowIndexOf(Place place) const
 {
-    const auto [line, row] = rowOf(position);
+    const auto [line, row] = rowOf(place);
     return m_model.rowsBefore(line) + row;
+}
+
+int HtmlBox::preeditOffset(int line, int rowInLine) const
+{
+    if (m_preedit.text.isEmpty() || rowOf(cursorPlace()) != std::pair(line, rowInLine))
+        return -1;
+    return int(m_cursor - m_model.rowStarts(line)[size_t(rowInLine)]);
 }
 
 std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
@@ -312,6 +349,13 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
     option.setTabStopDistance(m_advances->tabStop());
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    if (const int at = preeditOffset(line, rowInLine); at >= 0) {
+        layout->setPreeditArea(at, m_preedit.text);
+        QList<QTextLayout::FormatRange> formats = m_preedit.formats;
+        for (QTextLayout::FormatRange& range : formats)
+            range.start += at;
+        layout->setFormats(formats);
+    }
     layout->beginLayout();
     QTextLine row = layout->createLine();
     if (row.isValid())
@@ -320,51 +364,62 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
     return layout;
 }
 
-double HtmlBox::xOf(qsizetype position) const
+double HtmlBox::xOf(Place place) const
 {
-    const auto [line, row] = rowOf(position);
+    const auto [line, row] = rowOf(place);
     const auto layout = rowLayout(line, row);
-    return layout->lineAt(0).cursorToX(int(position - m_model.rowStarts(line)[size_t(row)]));
+    int at = int(place.position - m_model.rowStarts(line)[size_t(row)]);
+    if (const int preedit = preeditOffset(line, row); preedit >= 0 && preedit <= at)
+        at += place.position == m_cursor ? m_preedit.cursor : int(m_preedit.text.size());
+    return layout->lineAt(0).cursorToX(at);
 }
 
-qsizetype HtmlBox::positionInRow(int row, double x) const
+HtmlBox::Place HtmlBox::placeInRow(int row, double x) const
 {
     row = std::clamp(row, 0, m_model.rowCount() - 1);
     const int line = m_model.lineOfRow(row);
     const int rowInLine = row - m_model.rowsBefore(line);
     const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
     const auto layout = rowLayout(line, rowInLine);
-    const qsizetype position = start + layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5));
-    return std::clamp(position, start, rowEndPosition(line, rowInLine));
+    qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5));
+    if (const int preedit = preeditOffset(line, rowInLine); preedit >= 0 && at > preedit)
+        at = std::max<qsizetype>(preedit, at - m_preedit.text.size());
+    const Place end = rowEndPlace(line, rowInLine);
+    if (start + at >= end.position)
+        return end;
+    return {start + at};
 }
 
-qsizetype HtmlBox::rowEndPosition(int line, int rowInLine) const
+HtmlBox::Place HtmlBox::rowEndPlace(int line, int rowInLine) const
 {
-    // A wrapped row's end is the next row's start, which shows on the next row: the last
-    // place on this one is before its last character.
-    const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
     const qsizetype end = m_model.rowEnd(line, rowInLine);
-    return rowInLine + 1 < m_model.rowsIn(line) && end > start ? end - 1 : end;
+    if (rowInLine + 1 == m_model.rowsIn(line))
+        return {end};
+    // A row that wraps after white space ends before it, as the space hangs past the edge;
+    // one that wraps inside a word ends after its last character, on this row.
+    if (m_model.text()[end - 1].isSpace())
+        return {end - 1};
+    return {end, true};
 }
 
-qsizetype HtmlBox::positionAt(QPoint point) const
+HtmlBox::Place HtmlBox::placeAt(QPoint point) const
 {
     const int y = point.y() + verticalScrollBar()->value() - kMargin;
     const int row = y < 0 ? 0 : y / rowHeight();
     if (row >= m_model.rowCount())
-        return m_model.size();
-    return positionInRow(row, point.x() - kMargin);
+        return {m_model.size()};
+    return placeInRow(row, point.x() - kMargin);
 }
 
 QRect HtmlBox::cursorRect() const
 {
-    const int y = kMargin + rowIndexOf(m_cursor) * rowHeight() - verticalScrollBar()->value();
-    return QRect(kMargin + int(xOf(m_cursor)), y, 1, rowHeight());
+    const int y = kMargin + rowIndexOf(cursorPlace()) * rowHeight() - verticalScrollBar()->value();
+    return QRect(kMargin + int(xOf(cursorPlace())), y, 1, rowHeight());
 }
 
 void HtmlBox::ensureCursorVisible()
 {
-    const int top = kMargin + rowIndexOf(m_cursor) * rowHeight();
+    const int top = kMargin + rowIndexOf(cursorPlace()) * rowHeight();
     QScrollBar* bar = verticalScrollBar();
     if (top < bar->value() + kMargin)
         bar->setValue(top - kMargin);
@@ -374,43 +429,54 @@ void HtmlBox::ensureCursorVisible()
 
 // ---- moving ------------------------------------------------------------------------------
 
-qsizetype HtmlBox::target(Move how) const
+bool HtmlBox::lineIsRightToLeft(int line) const
+{
+    const qsizetype start = m_model.lineStart(line);
+    return QStringView(m_model.text()).mid(start, m_model.lineEnd(line) - start).isRightToLeft();
+}
+
+HtmlBox::Place HtmlBox::target(Move how) const
 {
     const QString& text = m_model.text();
-    qsizetype at = m_cursor;
+    const qsizetype at = m_cursor;
+    const int line = m_model.lineOf(at);
+    const qsizetype lineStart = m_model.lineStart(line);
+    const qsizetype lineEnd = m_model.lineEnd(line);
+    const TextBoundaries boundaries(text, lineStart, lineEnd);
+    // Arrows follow the line's direction, as in other editors: in a line that starts
+    // right-to-left, Right goes back in the text.
+    if (lineIsRightToLeft(line)) {
+        switch (how) {
+        case Move::Left:
+            how = Move::Right;
+            break;
+        case Move::Right:
+            how = Move::Left;
+            break;
+        case Move::WordLeft:
+            how = Move::WordRight;
+            break;
+        case Move::WordRight:
+            how = Move::WordLeft;
+            break;
+        default:
+            break;
+        }
+    }
     switch (how) {
     case Move::Left:
-        if (at > 0)
-            at -=
-                (at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) ? 2 : 1;
-        return at;
+        return {at == lineStart ? std::max<qsizetype>(0, at - 1) : boundaries.previousCluster(at)};
     case Move::Right:
-        if (at < text.size())
-            at += (text[at].isHighSurrogate() && at + 1 < text.size() &&
-                   text[at + 1].isLowSurrogate())
-                      ? 2
-                      : 1;
-        return at;
-    case Move::WordLeft: {
-        while (at > 0 && text[at - 1].isSpace() && text[at - 1] != u'\n')
-            --at;
-        if (at > 0 && text[at - 1] == u'\n')
-            return at == m_cursor ? at - 1 : at;
-        const int kind = at > 0 ? classOf(text[at - 1]) : 0;
-        while (at > 0 && classOf(text[at - 1]) == kind && kind != 0)
-            --at;
-        return at;
-    }
-    case Move::WordRight: {
-        if (at < text.size() && text[at] == u'\n')
-            return at + 1;
-        const int kind = at < text.size() ? classOf(text[at]) : 0;
-        while (at < text.size() && classOf(text[at]) == kind && kind != 0)
-            ++at;
-        while (at < text.size() && text[at].isSpace() && text[at] != u'\n')
-            ++at;
-        return at;
-    }
+    case Move::NextCluster:
+        return {at == lineEnd ? std::min(text.size(), at + 1) : boundaries.nextCluster(at)};
+    case Move::PreviousCodePoint:
+        return {at - ((at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate())
+                          ? 2
+                          : std::min<qsizetype>(at, 1))};
+    case Move::WordLeft:
+        return {at == lineStart ? std::max<qsizetype>(0, at - 1) : boundaries.previousWord(at)};
+    case Move::WordRight:
+        return {at == lineEnd ? std::min(text.size(), at + 1) : boundaries.nextWord(at)};
     case Move::Up:
     case Move::Down:
     case Move::PageUp:
@@ -419,27 +485,39 @@ qsizetype HtmlBox::target(Move how) const
                           : how == Move::Down   ? 1
                           : how == Move::PageUp ? -visibleRows()
                                                 : visibleRows();
-        const int row = rowIndexOf(at) + steps;
+        const int row = rowIndexOf(cursorPlace()) + steps;
         if (row < 0)
-            return 0;
+            return {0};
         if (row >= m_model.rowCount())
-            return text.size();
-        return positionInRow(row, m_goalX >= 0 ? m_goalX : xOf(at));
+            return {text.size()};
+        return placeInRow(row, m_goalX >= 0 ? m_goalX : xOf(cursorPlace()));
     }
     case Move::RowStart: {
-        const auto [line, row] = rowOf(at);
-        return m_model.rowStarts(line)[size_t(row)];
+        const auto [row, rowInLine] = rowOf(cursorPlace());
+        return {m_model.rowStarts(row)[size_t(rowInLine)]};
     }
     case Move::RowEnd: {
-        const auto [line, row] = rowOf(at);
-        return rowEndPosition(line, row);
+        const auto [row, rowInLine] = rowOf(cursorPlace());
+        return rowEndPlace(row, rowInLine);
     }
     case Move::Start:
-        return 0;
+        return {0};
     case Move::End:
-        return text.size();
+        return {text.size()};
     }
-    return at;
+    return {at};
+}
+
+void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
+{
+    m_cursor = std::clamp<qsizetype>(place.position, 0, m_model.size());
+    m_upstream = place.upstream;
+    if (!keepAnchor)
+        m_anchor = m_cursor;
+    ensureCursorVisible();
+    restartBlink();
+    announceCursor();
+    viewport()->update();
 }
 
 void HtmlBox::move(Move how, bool keepAnchor)
@@ -447,21 +525,18 @@ void HtmlBox::move(Move how, bool keepAnchor)
     const bool vertical =
         how == Move::Up || how == Move::Down || how == Move::PageUp || how == Move::PageDown;
     if (vertical && m_goalX < 0)
-        m_goalX = xOf(m_cursor);
+        m_goalX = xOf(cursorPlace());
+    Place place = target(how);
     if (!keepAnchor && m_cursor != m_anchor && (how == Move::Left || how == Move::Right)) {
         // An arrow first collapses the selection to its side.
-        m_cursor = how == Move::Left ? std::min(m_cursor, m_anchor) : std::max(m_cursor, m_anchor);
-    } else {
-        m_cursor = target(how);
+        const bool back = (how == Move::Left) != lineIsRightToLeft(m_model.lineOf(m_cursor));
+        place = {back ? std::min(m_cursor, m_anchor) : std::max(m_cursor, m_anchor)};
     }
-    if (!keepAnchor)
-        m_anchor = m_cursor;
-    if (!vertical)
-        m_goalX = -1;
-    ensureCursorVisible();
-    restartBlink();
-    announceCursor();
-    viewport()->update();
+    const double goal = m_goalX;
+    setCursorPlace(place, keepAnchor);
+    m_goalX = vertical ? goal : -1;
+    if (keepAnchor)
+        publishSelection();
 }
 
 void HtmlBox::keyPressEvent(QKeyEvent* event)
@@ -520,7 +595,10 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
         deleteTowards(event->matches(QKeySequence::DeleteStartOfWord) ? Move::WordLeft
                                                                       : Move::WordRight);
     } else if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete)) {
-        deleteTowards(event->key() == Qt::Key_Backspace ? Move::Left : Move::Right);
+        // Backspace takes back one character as typed (an accent typed after its letter
+        // goes alone); Delete removes what shows as one character.
+        deleteTowards(event->key() == Qt::Key_Backspace ? Move::PreviousCodePoint
+                                                        : Move::NextCluster);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // A line break ends a typing run: Undo takes the lines back one at a time.
         const qsizetype from = std::min(m_cursor, m_anchor);
@@ -542,28 +620,81 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
 
 void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty())
-        insertPlainText(event->commitString());
+    const bool composing = event->preeditString() != m_preedit.text;
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0 ||
+        (composing && m_cursor != m_anchor)) {
+        // What the input method gives replaces the selection, or the text it names around
+        // the cursor.
+        removeSelection();
+        const qsizetype from =
+            std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_model.size());
+        const qsizetype count =
+            std::clamp<qsizetype>(event->replacementLength(), 0, m_model.size() - from);
+        if (count > 0 || !event->commitString().isEmpty())
+            replace(from, count, withLineFeeds(event->commitString()), true);
+    }
+
+    m_preedit = Preedit{event->preeditString(), int(event->preeditString().size()), true, {}};
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            m_preedit.cursor = std::clamp(attribute.start, 0, int(m_preedit.text.size()));
+            m_preedit.cursorShown = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format =
+                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid() && attribute.length > 0)
+                m_preedit.formats.append({attribute.start, attribute.length, format});
+        } else if (attribute.type == QInputMethodEvent::Selection) {
+            // Counted from the start of the surrounding text this box gave.
+            const qsizetype base = surroundingStart();
+            m_anchor = std::clamp<qsizetype>(base + attribute.start, 0, m_model.size());
+            setCursorPlace({base + attribute.start + attribute.length}, true);
+        }
+    }
+    changed();
+    ensureCursorVisible();
     event->accept();
+}
+
+qsizetype HtmlBox::surroundingStart() const
+{
+    // A window of the line around the cursor, not the whole line: input methods ask for it
+    // on every key, and a line may be a hundred megabytes long.
+    const qsizetype lineStart = m_model.lineStart(m_model.lineOf(m_cursor));
+    return std::max(lineStart, std::min(m_cursor, m_anchor) - kSurrounding);
 }
 
 QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const int line = m_model.lineOf(m_cursor);
-    const qsizetype start = m_model.lineStart(line);
+    const qsizetype start = surroundingStart();
+    const qsizetype end = std::min(m_model.lineEnd(m_model.lineOf(m_cursor)),
+                                   std::max(m_cursor, m_anchor) + kSurrounding);
     switch (query) {
     case Qt::ImEnabled:
         return true;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle:
         return cursorRect().translated(viewport()->pos());
+    case Qt::ImAnchorRectangle: {
+        const Place anchor{m_anchor};
+        const int y = kMargin + rowIndexOf(anchor) * rowHeight() - verticalScrollBar()->value();
+        return QRect(kMargin + int(xOf(anchor)), y, 1, rowHeight()).translated(viewport()->pos());
+    }
     case Qt::ImFont:
         return font();
+    case Qt::ImAbsolutePosition:
+        return int(m_cursor);
     case Qt::ImCursorPosition:
         return int(m_cursor - start);
     case Qt::ImAnchorPosition:
-        return int(std::clamp(m_anchor, start, m_model.lineEnd(line)) - start);
+        return int(std::clamp(m_anchor, start, end) - start);
     case Qt::ImSurroundingText:
-        return m_model.text().mid(start, m_model.lineEnd(line) - start);
+        return m_model.text().mid(start, end - start);
+    case Qt::ImTextBeforeCursor:
+        return m_model.text().mid(start, m_cursor - start);
+    case Qt::ImTextAfterCursor:
+        return m_model.text().mid(m_cursor, end - m_cursor);
     case Qt::ImCurrentSelection:
         return selectedText();
     default:
@@ -575,33 +706,153 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void HtmlBox::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton) {
+        // The X11 selection: what was last selected anywhere goes where the click is.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            const QString text = clipboard->text(QClipboard::Selection);
+            if (!text.isEmpty()) {
+                setCursorPlace(placeAt(point), false);
+                insertPlainText(text);
+            }
+        }
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
-    setCursorPosition(positionAt(event->position().toPoint()),
-                      event->modifiers() & Qt::ShiftModifier);
+    const Place place = placeAt(point);
+    m_pressPoint = point;
+    m_dragging = Drag::None;
+    if (m_tripleClick.isActive() &&
+        (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the whole line and its line break.
+        const int line = m_model.lineOf(place.position);
+        m_anchor = m_model.lineStart(line);
+        setCursorPlace({std::min(m_model.lineEnd(line) + 1, m_model.size())}, true);
+        m_selectBy = SelectBy::Line;
+        m_selectedUnit = {m_anchor, m_cursor};
+        m_tripleClick.stop();
+        publishSelection();
+        return;
+    }
+    const qsizetype from = std::min(m_cursor, m_anchor);
+    const qsizetype to = std::max(m_cursor, m_anchor);
+    if (!(event->modifiers() & Qt::ShiftModifier) && from != to && place.position >= from &&
+        place.position < to) {
+        // Pressed on the selection: it may be dragged away.
+        m_dragging = Drag::Pending;
+        return;
+    }
+    m_selectBy = SelectBy::Character;
+    setCursorPlace(place, event->modifiers() & Qt::ShiftModifier);
     m_goalX = -1;
 }
 
 void HtmlBox::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        setCursorPosition(positionAt(event->position().toPoint()), true);
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    if (m_dragging == Drag::Pending) {
+        if ((point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
+            startDrag();
+        return;
+    }
+    if (m_dragging != Drag::None)
+        return;
+    extendSelectionTo(point);
+    // Held above or below the text, the selection goes on growing as the text scrolls.
+    if (viewport()->rect().contains(point))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(50, this);
+    m_lastMousePoint = point;
+}
+
+void HtmlBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_autoScroll.stop();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_dragging == Drag::Pending) // a click on the selection, not a drag
+        setCursorPlace(placeAt(event->position().toPoint()), false);
+    m_dragging = Drag::None;
+    publishSelection();
+}
+
+void HtmlBox::extendSelectionTo(QPoint point)
+{
+    const Place place = placeAt(point);
+    if (m_selectBy == SelectBy::Character)
+        return setCursorPlace(place, true);
+    // Selecting by words or lines keeps the unit first clicked and adds whole units.
+    qsizetype from = m_selectedUnit.first;
+    qsizetype to = m_selectedUnit.second;
+    if (m_selectBy == SelectBy::Line) {
+        const int line = m_model.lineOf(place.position);
+        from = std::min(from, m_model.lineStart(line));
+        to = std::max(to, std::min(m_model.lineEnd(line) + 1, m_model.size()));
+    } else {
+        const auto [start, end] = wordAt(place.position);
+        from = std::min(from, start);
+        to = std::max(to, end);
+    }
+    const bool backwards = place.position < m_selectedUnit.first;
+    m_anchor = backwards ? m_selectedUnit.second : m_selectedUnit.first;
+    setCursorPlace({backwards ? from : to}, true);
+}
+
+std::pair<qsizetype, qsizetype> HtmlBox::wordAt(qsizetype position) const
+{
+    const int line = m_model.lineOf(position);
+    const TextBoundaries boundaries(m_model.text(), m_model.lineStart(line), m_model.lineEnd(line));
+    const TextBoundaries::Run run = boundaries.runAt(position);
+    return {run.start, run.end};
 }
 
 void HtmlBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QString& text = m_model.text();
-    qsizetype from = positionAt(event->position().toPoint());
-    qsizetype to = from;
-    while (from > 0 && isWordChar(text[from - 1]))
-        --from;
-    while (to < text.size() && isWordChar(text[to]))
-        ++to;
+    const QPoint point = event->position().toPoint();
+    const auto [from, to] = wordAt(placeAt(point).position);
     m_anchor = from;
-    m_cursor = to;
-    viewport()->update();
+    setCursorPlace({to}, true);
+    m_selectBy = SelectBy::Word;
+    m_selectedUnit = {from, to};
+    m_dragging = Drag::None;
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+    m_tripleClickPoint = point;
+    publishSelection();
+}
+
+void HtmlBox::publishSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_cursor != m_anchor && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void HtmlBox::startDrag()
+{
+    const qsizetype from = std::min(m_cursor, m_anchor);
+    const qsizetype to = std::max(m_cursor, m_anchor);
+    m_dragging = Drag::Active;
+    auto* dragged = new QMimeData;
+    dragged->setText(selectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(dragged);
+    m_dragSource = {from, to};
+    const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    // Moved to another program: the text leaves this box. Moves within it are done by the drop.
+    if (action == Qt::MoveAction && m_dragSource.first >= 0 && drag->target() != viewport()) {
+        m_anchor = m_dragSource.first;
+        m_cursor = m_dragSource.second;
+        removeSelection();
+    }
+    m_dragSource = {-1, -1};
+    m_dragging = Drag::None;
 }
 
 void HtmlBox::contextMenuEvent(QContextMenuEvent* event)
@@ -635,12 +886,34 @@ void HtmlBox::dragMoveEvent(QDragMoveEvent* event)
 
 void HtmlBox::dropEvent(QDropEvent* event)
 {
-    // Dropped text goes where it is dropped, like pasted text.
+    // Dropped text goes where it is dropped, like pasted text. A selection dragged within
+    // the box moves there (Ctrl copies it), as one step for Undo.
     if (!event->mimeData()->hasText())
         return;
-    setCursorPosition(positionAt(event->position().toPoint()));
-    insertPlainText(event->mimeData()->text());
-    event->acceptProposedAction();
+    const Place place = placeAt(event->position().toPoint());
+    const auto [from, to] = m_dragSource;
+    const bool ours = event->source() == this && from >= 0;
+    if (ours && place.position >= from && place.position <= to) {
+        m_dragSource = {-1, -1}; // dropped onto itself: nothing moves
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    const bool moving = ours && event->proposedAction() == Qt::MoveAction &&
+                        !(event->modifiers() & Qt::ControlModifier);
+    const QString text = withLineFeeds(event->mimeData()->text());
+    setCursorPlace(place, false);
+    replace(place.position, 0, text, false);
+    if (moving) {
+        const qsizetype shift = place.position < from ? text.size() : 0;
+        replace(from + shift, to - from, QString(), false, true);
+        const qsizetype at = place.position < from ? place.position : place.position - (to - from);
+        m_anchor = at;
+        setCursorPlace({at + text.size()}, true);
+        m_dragSource = {-1, -1};
+    }
+    event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
 }
 
 void HtmlBox::focusInEvent(QFocusEvent* event)
@@ -670,6 +943,19 @@ void HtmlBox::restartBlink()
 
 void HtmlBox::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_autoScroll.timerId()) {
+        QScrollBar* bar = verticalScrollBar();
+        const int y = m_lastMousePoint.y();
+        const int step = y < 0 ? y : y - viewport()->height();
+        bar->setValue(bar->value() + std::clamp(step, -3 * rowHeight(), 3 * rowHeight()));
+        const QPoint inside(m_lastMousePoint.x(), std::clamp(y, 0, viewport()->height() - 1));
+        extendSelectionTo(inside);
+        return;
+    }
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
     if (event->timerId() != m_blink.timerId())
         return QAbstractScrollArea::timerEvent(event);
     m_cursorShown = !m_cursorShown;
@@ -692,6 +978,7 @@ void HtmlBox::paintEvent(QPaintEvent* event)
         std::min(m_model.rowCount() - 1, (event->rect().bottom() + scroll - kMargin) / height);
     const qsizetype selectionStart = std::min(m_cursor, m_anchor);
     const qsizetype selectionEnd = std::max(m_cursor, m_anchor);
+    const int cursorRow = rowIndexOf(cursorPlace());
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
@@ -717,11 +1004,11 @@ void HtmlBox::paintEvent(QPaintEvent* event)
             painter.fillRect(QRectF(x, origin.y(), height / 2.0, height),
                              palette().brush(QPalette::Highlight));
         }
-        const bool cursorHere =
-            m_cursor >= start &&
-            (m_cursor < end || (m_cursor == end && rowInLine + 1 == m_model.rowsIn(line)));
-        if (m_cursorShown && cursorHere)
-            layout->drawCursor(&painter, origin, int(m_cursor - start), 1);
+        const bool preedit = !m_preedit.text.isEmpty();
+        if (m_cursorShown && row == cursorRow && (!preedit || m_preedit.cursorShown)) {
+            const int at = int(m_cursor - start) + (preedit ? m_preedit.cursor : 0);
+            layout->drawCursor(&painter, origin, at, 1);
+        }
     }
 }
 

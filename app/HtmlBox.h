@@ -5,10 +5,9 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QTextLayout>
 #include <memory>
 #include <vector>
-
-class QTextLayout;
 
 namespace orvak {
 
@@ -57,6 +56,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -80,7 +80,16 @@ private:
         PageUp,
         PageDown,
         Start,
-        End
+        End,
+        PreviousCodePoint,
+        NextCluster
+    };
+
+    // A place between two characters. Where a line wraps without a space, the end of one
+    // row and the start of the next are one position: `upstream` puts it at the row's end.
+    struct Place {
+        qsizetype position;
+        bool upstream = false;
     };
 
     // One change, as Undo takes it back: what was removed, and how much was put in.
@@ -92,14 +101,20 @@ private:
         qsizetype cursorBefore;
         qsizetype anchorBefore;
         bool typing;
+        bool joined = false;
     };
 
-    void replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing);
+    // `joined`: Undo takes this edit back together with the one before it.
+    void replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing,
+                 bool joined = false);
     void removeSelection();
+    void undoOne();
+    void redoOne();
     // Backspace, Delete and their word forms: the selection, else up to where `how` goes.
     void deleteTowards(Move how);
     void move(Move how, bool keepAnchor);
-    qsizetype target(Move how) const;
+    Place target(Move how) const;
+    bool lineIsRightToLeft(int line) const;
     void relayout();
     void changed();
     void ensureCursorVisible();
@@ -107,28 +122,66 @@ private:
     void announceEdit(qsizetype position, const QString& removed, const QString& inserted);
     void announceCursor();
     void restartBlink();
+    void extendSelectionTo(QPoint point);
+    // The word, or run of spaces or of other characters, around a position.
+    std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
+    // On X11: the selection becomes what a middle click pastes.
+    void publishSelection();
+    qsizetype surroundingStart() const;
+    void startDrag();
 
-    // The row of a position: its line and its row within the line.
-    std::pair<int, int> rowOf(qsizetype position) const;
-    int rowIndexOf(qsizetype position) const;
+    // The row of a place: its line and its row within the line.
+    std::pair<int, int> rowOf(Place place) const;
+    int rowIndexOf(Place place) const;
+    Place cursorPlace() const { return {m_cursor, m_upstream}; }
+    void setCursorPlace(Place place, bool keepAnchor);
+    // The row laid out for drawing and measuring, with the input method's text in the
+    // cursor's row.
     std::unique_ptr<QTextLayout> rowLayout(int line, int rowInLine) const;
-    qsizetype positionAt(QPoint point) const;
-    qsizetype positionInRow(int row, double x) const;
-    qsizetype rowEndPosition(int line, int rowInLine) const;
-    double xOf(qsizetype position) const;
+    // Where the input method's text goes in that row, or -1.
+    int preeditOffset(int line, int rowInLine) const;
+    Place placeAt(QPoint point) const;
+    Place placeInRow(int row, double x) const;
+    Place rowEndPlace(int line, int rowInLine) const;
+    double xOf(Place place) const;
     QRect cursorRect() const;
     int rowHeight() const;
     int visibleRows() const;
 
+    // Text an input method is composing: shown at the cursor, not yet part of the text.
+    struct Preedit {
+        QString text;
+        int cursor = 0; // within the text
+        bool cursorShown = true;
+        QList<QTextLayout::FormatRange> formats; // within the text
+    };
+
     TextModel m_model;
     std::unique_ptr<Advances> m_advances;
+    Preedit m_preedit;
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
+    bool m_upstream = false;
+    std::pair<qsizetype, qsizetype> m_announcedSelection{0, 0};
     double m_goalX = -1;
     std::vector<Edit> m_undo;
     std::vector<Edit> m_redo;
     QBasicTimer m_blink;
     bool m_cursorShown = false;
+
+    // The mouse: what a held button selects, a drag of the selection, scrolling while held
+    // outside the box.
+    enum class SelectBy { Character, Word, Line };
+    enum class Drag { None, Pending, Active };
+    SelectBy m_selectBy = SelectBy::Character;
+    std::pair<qsizetype, qsizetype> m_selectedUnit{0, 0};
+    Drag m_dragging = Drag::None;
+    std::pair<qsizetype, qsizetype> m_dragSource{-1, -1};
+    QPoint m_pressPoint;
+    QPoint m_lastMousePoint;
+    QBasicTimer m_autoScroll;
+    QBasicTimer m_tripleClick;
+    QPoint m_tripleClickPoint;
 };
 
 } // namespace orvak

@@ -1,24 +1,50 @@
 #pragma once
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <list>
 #include <vector>
 
 namespace orvak {
 
-// Widths of characters in one font, looked up once each.
+// Widths of what shows as one character (a grapheme cluster) in one font, each looked up
+// once.
 class Advances {
 public:
     explicit Advances(const QFont& font);
 
-    // The width of the character starting at text[at]; *units is set to its length (1 or 2).
-    double of(const QChar* at, const QChar* end, int* units) const;
+    // The width of one character of the basic plane standing alone.
+    double of(QChar ch) const
+    {
+        float& known = m_bmp[ch.unicode()];
+        if (known < 0)
+            known = float(m_metrics.horizontalAdvance(ch));
+        return known;
+    }
+    // Whether the font has the character: a row of such characters is as wide as their
+    // widths added up. Others come from fallback fonts, whose shaping and spaces differ.
+    bool inFont(QChar ch) const
+    {
+        std::uint8_t& known = m_inFont[ch.unicode()];
+        if (known == 2)
+            known = m_metrics.inFont(ch) ? 1 : 0;
+        return known == 1;
+    }
+    // The width of a cluster of several code units, shaped as one.
+    double of(QStringView cluster) const;
+    // The width of a piece of text shaped as a whole.
+    double ofText(QStringView text) const;
     double tabStop() const { return m_tabStop; }
     double lineSpacing() const { return m_metrics.lineSpacing(); }
 
 private:
     QFontMetricsF m_metrics;
-    mutable std::vector<float> m_bmp; // by UTF-16 unit; negative while unknown
+    mutable std::vector<float> m_bmp;           // by UTF-16 unit; negative while unknown
+    mutable std::vector<std::uint8_t> m_inFont; // by UTF-16 unit; 2 while unknown
+    mutable QHash<QString, float> m_clusters;
     double m_tabStop;
 };
 
@@ -54,9 +80,24 @@ public:
     qsizetype rowEnd(int line, int rowInLine) const;
 
 private:
-    // Counts the rows of a line at the current width, and records where they start.
-    int wrap(int line, std::vector<qsizetype>* starts) const;
+    // Where the rows of a line start at the current width: from `from`, a row start, on;
+    // the starts before it are in *starts already. With `old` (the starts before an edit
+    // that moved what follows `settled` by `shift`), wrapping stops where the new starts
+    // meet the old ones again.
+    class Pieces;
+    struct Finders;
+    void wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
+              const std::vector<qsizetype>* old = nullptr, qsizetype settled = 0,
+              qsizetype shift = 0) const;
+    void wrap(int line, qsizetype from, std::vector<qsizetype>* starts, Finders& finders,
+              const std::vector<qsizetype>* old = nullptr, qsizetype settled = 0,
+              qsizetype shift = 0) const;
+    // Where a row that would end at `breakAt` ends so that it is no wider than the box, as
+    // the row is measured as a whole; one cluster at least.
+    qsizetype fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
+    std::vector<qsizetype>* cached(int line) const;
+    const std::vector<qsizetype>& remember(int line, std::vector<qsizetype> starts) const;
 
     QString m_text;
     std::vector<qsizetype> m_lineStarts{0};
@@ -64,8 +105,17 @@ private:
     std::vector<int> m_rowsBefore{0, 1}; // rows before each line, and the total last
     const Advances* m_advances = nullptr;
     double m_width = 0;
-    mutable int m_cachedLine = -1;
-    mutable std::vector<qsizetype> m_cachedStarts;
+    // The row starts of the lines last asked about, newest last: an edit in a long line
+    // wraps again only from the row before it.
+    struct Cached {
+        int line;
+        std::vector<qsizetype> starts;
+    };
+    // A list, so that the starts handed out stay where they are while others come and go.
+    mutable std::list<Cached> m_cache;
+    // Lines of one row are not remembered; their one start is handed out from here.
+    mutable std::array<std::vector<qsizetype>, 4> m_single;
+    mutable size_t m_nextSingle = 0;
 };
 
 } // namespace orvak

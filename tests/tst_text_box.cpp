@@ -1,7 +1,7 @@
 // The text box as a user drives it: keys, selection, clipboard, undo, the mouse, wrapping
 // long lines on screen only, and what it tells screen readers. Also its line and row
 // bookkeeping against a fresh count after many random edits.
-#include "HtmlBox.h"
+#include "TextBoxDriver.h"
 #include "TextModel.h"
 
 #include <QAccessible>
@@ -14,45 +14,7 @@
 
 using namespace orvak;
 
-namespace {
-
-// The text with '|' where the cursor is.
-QString shown(const HtmlBox& box)
-{
-    QString text = box.GetText();
-    return text.insert(box.cursorPosition(), '|');
-}
-
-// Sets the text from the same notation.
-void load(HtmlBox& box, const QString& withCursor)
-{
-    const qsizetype at = withCursor.indexOf('|');
-    QString text = withCursor;
-    text.remove(at, 1);
-    box.setPlainText(text);
-    box.setCursorPosition(at);
-}
-
-// "Shift+Left" presses that key; "type:abc" types the text.
-void press(QWidget* widget, const QString& keys)
-{
-    if (keys.startsWith("type:")) {
-        QTest::keyClicks(widget, keys.mid(5));
-        return;
-    }
-    const QKeyCombination key = QKeySequence::fromString(keys)[0];
-    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
-}
-
-QFont boxFont()
-{
-    QFont font("Arial");
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return font;
-}
-
-} // namespace
+using namespace orvak::testing;
 
 class TextBoxTest : public QObject {
     Q_OBJECT
@@ -75,12 +37,8 @@ private:
 
 void TextBoxTest::init()
 {
-    m_box = std::make_unique<HtmlBox>();
-    m_box->resize(529, 409);
-    m_box->setFont(boxFont());
-    m_box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
-    m_box->setFocus();
+    m_box = shownBox();
+    QVERIFY(m_box);
 }
 
 void TextBoxTest::cleanup()
@@ -127,6 +85,8 @@ void TextBoxTest::keys_data()
     QTest::newRow("undo stops at a line break")
         << "|" << QStringList{"type:ab", "Return", "type:cd", "Ctrl+Z"} << "ab\n|";
     QTest::newRow("redo") << "|" << QStringList{"type:abc", "Ctrl+Z", "Ctrl+Shift+Z"} << "abc|";
+    QTest::newRow("typing over a selection is undone as one")
+        << "|hello" << QStringList{"Ctrl+A", "type:bye", "Ctrl+Z"} << "hello|";
     QTest::newRow("undo a deletion")
         << "ab|c" << QStringList{"Backspace", "Backspace", "Ctrl+Z"} << "ab|c";
     QTest::newRow("cut and paste")
@@ -247,18 +207,40 @@ void TextBoxTest::accessible()
 
 void TextBoxTest::bookkeepingAfterRandomEdits()
 {
+    // Edits wrap a line again only around themselves: the rows must come out as a fresh
+    // wrap of the whole text gives them, clusters and long words included.
     Advances advances(boxFont());
     TextModel model;
     model.setLayout(&advances, 200);
     QRandomGenerator random(4242);
-    const QString alphabet = "ab  cd\n\n\tefg hij\n";
+    const QStringList pieces = {"ab",
+                                " ",
+                                "  ",
+                                "cd",
+                                "\n",
+                                "\t",
+                                "efg hij",
+                                "\n",
+                                "xxxxxxxxxxxxxxxxxxxx",
+                                "-",
+                                QString::fromUtf16(u"e\u0301"),
+                                QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+                                QString::fromUtf16(u"\u4E2D\u6587"),
+                                "http://a.example/b?c=d"};
     for (int round = 0; round < 400; ++round) {
-        const qsizetype at = random.bounded(int(model.size() + 1));
-        const qsizetype removed =
-            random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
+        qsizetype at = random.bounded(int(model.size() + 1));
+        qsizetype removed = random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
+        // Edits fall between characters, never inside a surrogate pair.
+        const auto inside = [&](qsizetype p) {
+            return p > 0 && p < model.size() && model.text()[p].isLowSurrogate();
+        };
+        if (inside(at))
+            --at;
+        if (inside(at + removed))
+            ++removed;
         QString inserted;
-        for (int i = int(random.bounded(30)); i > 0; --i)
-            inserted += alphabet[random.bounded(int(alphabet.size()))];
+        for (int i = int(random.bounded(6)); i > 0; --i)
+            inserted += pieces[random.bounded(int(pieces.size()))];
         model.replace(at, removed, inserted);
 
         TextModel fresh;
@@ -269,6 +251,7 @@ void TextBoxTest::bookkeepingAfterRandomEdits()
         for (int line = 0; line < model.lineCount(); ++line) {
             QCOMPARE(model.lineStart(line), fresh.lineStart(line));
             QCOMPARE(model.rowsIn(line), fresh.rowsIn(line));
+            QCOMPARE(model.rowStarts(line), fresh.rowStarts(line));
         }
         QCOMPARE(model.rowCount(), fresh.rowCount());
     }

@@ -1,0 +1,62 @@
+#pragma once
+
+// Driving the text box in tests: its text written with '|' where the cursor is, keys
+// pressed by name, and the font the main window gives it.
+#include "HtmlBox.h"
+
+#include <QFont>
+#include <QKeySequence>
+#include <QTest>
+
+namespace orvak::testing {
+
+// The text with '|' where the cursor is.
+inline QString shown(const HtmlBox& box)
+{
+    QString text = box.GetText();
+    return text.insert(box.cursorPosition(), u'|');
+}
+
+// Sets the text from the same notation.
+inline void load(HtmlBox& box, const QString& withCursor)
+{
+    const qsizetype at = withCursor.indexOf(u'|');
+    QString text = withCursor;
+    text.remove(at, 1);
+    box.setPlainText(text);
+    box.setCursorPosition(at);
+}
+
+// "Shift+Left" presses that key; "type:abc" types the text.
+inline void press(QWidget* widget, const QString& keys)
+{
+    if (keys.startsWith(QLatin1String("type:"))) {
+        QTest::keyClicks(widget, keys.mid(5));
+        return;
+    }
+    const QKeyCombination key = QKeySequence::fromString(keys)[0];
+    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+inline QFont boxFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return font;
+}
+
+// A text box of the main window's size and font, shown and focused.
+inline std::unique_ptr<HtmlBox> shownBox()
+{
+    auto box = std::make_unique<HtmlBox>();
+    box->resize(529, 409);
+    box->setFont(boxFont());
+    box->show();
+    if (!QTest::qWaitForWindowExposed(box.get()))
+        return nullptr;
+    box->setFocus();
+    return box;
+}
+
+} // namespace orvak::testing

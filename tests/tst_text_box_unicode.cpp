@@ -1,0 +1,190 @@
+// The text box by Unicode's rules: the cursor steps over what shows as one character, word
+// moves take whole words in any script, arrows follow a right-to-left line, and rows break
+// where the line breaking rules allow, never inside a character.
+#include "TextBoxDriver.h"
+
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+using namespace orvak;
+using namespace orvak::testing;
+
+namespace {
+
+const QString family =
+    QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+const QString flag = QString::fromUtf16(u"\U0001F1E9\U0001F1EA");
+const QString skinTone = QString::fromUtf16(u"\U0001F44B\U0001F3FD");
+const QString accented = QString::fromUtf16(u"e\u0301"); // e and a combining acute
+const QString hindi = QString::fromUtf16(u"\u0928\u092E\u0938\u094D\u0924\u0947");
+const QString hebrew = QString::fromUtf16(u"\u05D0\u05D1\u05D2");
+
+} // namespace
+
+class TextBoxUnicodeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void keys_data();
+    void keys();
+    void doubleClickTakesAWholeWord();
+    void endOfARowWrappedInsideAWord();
+    void rowsBreakWhereTheRulesAllow_data();
+    void rowsBreakWhereTheRulesAllow();
+
+private:
+    std::unique_ptr<HtmlBox> m_box;
+};
+
+void TextBoxUnicodeTest::init()
+{
+    m_box = shownBox();
+    QVERIFY(m_box);
+}
+
+void TextBoxUnicodeTest::cleanup()
+{
+    m_box.reset();
+}
+
+void TextBoxUnicodeTest::keys_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("after");
+
+    const QStringList right{"Right"};
+    QTest::newRow("Right over a family") << "x|" + family + "y" << right << "x" + family + "|y";
+    QTest::newRow("Left over a family")
+        << "x" + family + "|y" << QStringList{"Left"} << "x|" + family + "y";
+    QTest::newRow("Right over a flag") << "|" + flag + flag << right << flag + "|" + flag;
+    QTest::newRow("Right over a skin tone") << "|" + skinTone + "!" << right << skinTone + "|!";
+    QTest::newRow("Right over an accent") << "|" + accented + "x" << right << accented + "|x";
+    QTest::newRow("Delete takes a family whole")
+        << "a|" + family + "b" << QStringList{"Delete"} << "a|b";
+    QTest::newRow("Delete takes e and its accent")
+        << "|" + accented + "x" << QStringList{"Delete"} << "|x";
+    // As in other Qt editors, Backspace takes back the last code point typed.
+    QTest::newRow("Backspace takes the accent alone")
+        << accented + "|" << QStringList{"Backspace"} << "e|";
+    QTest::newRow("Ctrl+Backspace takes a Hindi word")
+        << "x " + hindi + "|" << QStringList{"Ctrl+Backspace"} << "x |";
+    QTest::newRow("Ctrl+Right over a Hindi word")
+        << "|" + hindi + " x" << QStringList{"Ctrl+Right"} << hindi + " |x";
+    QTest::newRow("Ctrl+Left over a Hindi word")
+        << "x " + hindi + "|" << QStringList{"Ctrl+Left"} << "x |" + hindi;
+    QTest::newRow("Ctrl+Right stops after punctuation")
+        << "|<div class" << QStringList{"Ctrl+Right", "Ctrl+Right"} << "<div |class";
+    QTest::newRow("Ctrl+Left over punctuation")
+        << "a.b </|" << QStringList{"Ctrl+Left"} << "a.b |</";
+    QTest::newRow("Ctrl+Right at a line's end goes to the next")
+        << "ab|\ncd" << QStringList{"Ctrl+Right"} << "ab\n|cd";
+    QTest::newRow("Right in a right-to-left line goes back")
+        << "|" + hebrew + " abc" << right << "|" + hebrew + " abc";
+    QTest::newRow("Left in a right-to-left line goes on")
+        << "|" + hebrew + " abc" << QStringList{"Left"}
+        << hebrew.left(1) + "|" + hebrew.mid(1) + " abc";
+    QTest::newRow("arrows in a left-to-right line with Hebrew")
+        << "|abc " + hebrew << right << "a|bc " + hebrew;
+}
+
+void TextBoxUnicodeTest::keys()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, after);
+    load(*m_box, before);
+    for (const QString& key : keys)
+        press(m_box.get(), key);
+    QCOMPARE(shown(*m_box), after);
+}
+
+void TextBoxUnicodeTest::doubleClickTakesAWholeWord()
+{
+    m_box->setPlainText("x " + hindi + " y");
+    // Somewhere inside the Hindi word.
+    const QFontMetrics metrics(boxFont());
+    const int x = 4 + metrics.horizontalAdvance("x ") + metrics.horizontalAdvance(hindi) / 2;
+    QTest::mouseDClick(m_box->viewport(), Qt::LeftButton, {}, QPoint(x, 4 + metrics.height() / 2));
+    QCOMPARE(m_box->selectedText(), hindi);
+}
+
+void TextBoxUnicodeTest::endOfARowWrappedInsideAWord()
+{
+    // A line of digits wraps inside its one word: End puts the cursor after the row's last
+    // digit, on that row, and what is typed lands there.
+    const QString digits = QString("0123456789").repeated(15);
+    m_box->setPlainText(digits);
+    QVERIFY(m_box->rowCount() >= 2);
+    const qsizetype secondRow = m_box->model().rowStarts(0)[1];
+    const auto caretRow = [&] {
+        const QWidget* widget = m_box.get();
+        const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return (caret.center().y() - m_box->viewport()->y() - 4) /
+               QFontMetrics(boxFont()).lineSpacing();
+    };
+    press(m_box.get(), "Ctrl+Home");
+    press(m_box.get(), "End");
+    QCOMPARE(m_box->cursorPosition(), secondRow);
+    QCOMPARE(caretRow(), 0);
+    press(m_box.get(), "type:X");
+    QCOMPARE(m_box->GetText().indexOf('X'), secondRow);
+
+    // A click right of the first row does the same.
+    m_box->setPlainText(digits);
+    QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {},
+                      QPoint(m_box->viewport()->width() - 2, 6));
+    QCOMPARE(m_box->cursorPosition(), secondRow);
+    QCOMPARE(caretRow(), 0);
+    press(m_box.get(), "Home");
+    QCOMPARE(m_box->cursorPosition(), qsizetype(0));
+}
+
+void TextBoxUnicodeTest::rowsBreakWhereTheRulesAllow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("families") << family.repeated(100);
+    QTest::newRow("flags and skin tones") << (flag + skinTone).repeated(60);
+    QTest::newRow("accents") << accented.repeated(300);
+    QTest::newRow("words") << QString("lorem ipsum dolor sit amet ").repeated(20);
+    QTest::newRow("Chinese") << QString::fromUtf16(u"\u4E2D\u6587\u6587\u5B57\u3002").repeated(60);
+    QTest::newRow("an address") << "https://www.kestlow.example/" +
+                                       QString("path-to/page?x=1&").repeated(20);
+    QTest::newRow("Hindi words") << (hindi + " ").repeated(60);
+}
+
+void TextBoxUnicodeTest::rowsBreakWhereTheRulesAllow()
+{
+    QFETCH(QString, text);
+    m_box->setPlainText(text);
+    const std::vector<qsizetype> starts = m_box->model().rowStarts(0);
+    QVERIFY2(starts.size() > 2, "the text is long enough to wrap");
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    const QFontMetricsF metrics(boxFont());
+    const double width = m_box->viewport()->width() - 8;
+    for (size_t row = 1; row < starts.size(); ++row) {
+        const qsizetype start = starts[row];
+        clusters.setPosition(start);
+        QVERIFY2(clusters.isAtBoundary(),
+                 qPrintable(QString("row %1 starts inside a character").arg(row)));
+        // Where the row before holds a place to break, the row starts at one.
+        lines.setPosition(start);
+        const QString previous = text.mid(starts[row - 1], start - starts[row - 1]);
+        QTextBoundaryFinder inPrevious(QTextBoundaryFinder::Line,
+                                       text.mid(starts[row - 1], start - starts[row - 1] + 1));
+        bool previousCouldBreak = false;
+        for (qsizetype at = inPrevious.toNextBoundary(); at > 0 && at < previous.size();
+             at = inPrevious.toNextBoundary())
+            previousCouldBreak = true;
+        if (previousCouldBreak)
+            QVERIFY2(lines.isAtBoundary(),
+                     qPrintable(QString("row %1 starts between two breaks").arg(row)));
+        QVERIFY2(metrics.horizontalAdvance(previous.trimmed()) <= width + 1,
+                 qPrintable(QString("row %1 is too wide: %2").arg(row - 1).arg(previous)));
+    }
+}
+
+QTEST_MAIN(TextBoxUnicodeTest)
+#include "tst_text_box_unicode.moc"
