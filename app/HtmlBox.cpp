@@ -411,6 +411,28 @@ HtmlBox::Place HtmlBox::placeAt(QPoint point) const
     return placeInRow(row, point.x() - kMargin);
 }
 
+QRect HtmlBox::characterRect(qsizetype position) const
+{
+    if (position < 0 || position >= m_model.size())
+        return QRect();
+    const Place place{position};
+    const auto [line, rowInLine] = rowOf(place);
+    const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
+    const auto layout = rowLayout(line, rowInLine);
+    const QTextLine row = layout->lineAt(0);
+    const int from = int(position - start);
+    const int to = m_model.text()[position] == u'\n' ? from : layout->nextCursorPosition(from);
+    const double left = std::min(row.cursorToX(from), row.cursorToX(to));
+    const double right = std::max(row.cursorToX(from), row.cursorToX(to));
+    const int y = kMargin + rowIndexOf(place) * rowHeight() - verticalScrollBar()->value();
+    return QRect(kMargin + int(left), y, std::max(1, int(std::ceil(right - left))), rowHeight());
+}
+
+qsizetype HtmlBox::positionAt(QPoint point) const
+{
+    return viewport()->rect().contains(point) ? placeAt(point).position : -1;
+}
+
 QRect HtmlBox::cursorRect() const
 {
     const int y = kMargin + rowIndexOf(cursorPlace()) * rowHeight() - verticalScrollBar()->value();
@@ -626,12 +648,12 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
         // What the input method gives replaces the selection, or the text it names around
         // the cursor.
         removeSelection();
-        const qsizetype from =
-            std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_model.size());
-        const qsizetype count =
-            std::clamp<qsizetype>(event->replacementLength(), 0, m_model.size() - from);
-        if (count > 0 || !event->commitString().isEmpty())
-            replace(from, count, withLineFeeds(event->commitString()), true);
+        const qsizetype begin = m_cursor + event->replacementStart();
+        const qsizetype from = std::clamp<qsizetype>(begin, 0, m_model.size());
+        const qsizetype to =
+            std::clamp<qsizetype>(begin + event->replacementLength(), from, m_model.size());
+        if (to > from || !event->commitString().isEmpty())
+            replace(from, to - from, withLineFeeds(event->commitString()), true);
     }
 
     m_preedit = Preedit{event->preeditString(), int(event->preeditString().size()), true, {}};

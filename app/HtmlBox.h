@@ -35,6 +35,10 @@ public:
     // The other end of the selection; the cursor position when nothing is selected.
     qsizetype anchorPosition() const { return m_anchor; }
     void setCursorPosition(qsizetype position, bool keepAnchor = false);
+    // Where the character at a position shows, in viewport coordinates; empty past the end.
+    QRect characterRect(qsizetype position) const;
+    // The position nearest a point of the viewport, or -1 outside it.
+    qsizetype positionAt(QPoint point) const;
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return m_model.rowCount(); }
     const TextModel& model() const { return m_model; }

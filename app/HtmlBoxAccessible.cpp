@@ -66,8 +66,15 @@ public:
         return box()->GetText().mid(start, end - start);
     }
     int characterCount() const override { return int(box()->GetText().size()); }
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
+    QRect characterRect(int offset) const override
+    {
+        const QRect rect = box()->characterRect(offset);
+        return rect.isNull() ? rect : rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return int(box()->positionAt(box()->viewport()->mapFromGlobal(point)));
+    }
     void scrollToSubstring(int start, int) override { box()->setCursorPosition(start); }
     QString attributes(int offset, int* start, int* end) const override
     {

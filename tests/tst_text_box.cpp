@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace orvak;
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void dropInsertsWhereDropped();
     void selectionIsDrawn();
     void accessible();
+    void accessibleGeometry();
+    void tripleClickSelectsTheLine();
+    void selectingPastTheEdgeScrolls();
     void bookkeepingAfterRandomEdits();
 
 private:
@@ -203,6 +207,71 @@ void TextBoxTest::accessible()
     QCOMPARE(text->cursorPosition(), 3);
     face->editableTextInterface()->insertText(9, "!");
     QCOMPARE(m_box->GetText(), QString("<p>hi</p>!"));
+}
+
+void TextBoxTest::accessibleGeometry()
+{
+    // A screen reader asks where characters are and which one is at a point, on the screen.
+    m_box->setPlainText("<p>hi</p>\nsecond line");
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(m_box.get())->textInterface();
+    const QRect first = text->characterRect(0);
+    const QRect h = text->characterRect(3);
+    const QRect s = text->characterRect(10);
+    QVERIFY(!first.isEmpty() && !h.isEmpty() && !s.isEmpty());
+    const QPoint origin = m_box->viewport()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(first.topLeft(), origin + QPoint(4, 4));
+    QCOMPARE(h.y(), first.y());
+    QVERIFY(h.x() >= first.right());
+    QCOMPARE(h.width(), QFontMetrics(boxFont()).horizontalAdvance('h'));
+    QCOMPARE(s.x(), first.x());
+    QCOMPARE(s.y(), first.y() + QFontMetrics(boxFont()).lineSpacing());
+    for (const int offset : {0, 3, 8, 10, 15})
+        QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
+    QCOMPARE(text->offsetAtPoint(origin - QPoint(10, 10)), -1);
+    QVERIFY(text->characterRect(int(m_box->GetText().size())).isNull());
+}
+
+void TextBoxTest::tripleClickSelectsTheLine()
+{
+    m_box->setPlainText("first line\nsecond words here\nthird");
+    const int row = QFontMetrics(boxFont()).lineSpacing();
+    const QPoint at(30, 4 + row + row / 2);
+    QWidget* area = m_box->viewport();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QCOMPARE(m_box->selectedText(), QString("second"));
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    QCOMPARE(m_box->selectedText(), QString("second words here\n"));
+    // Dragging on after a double click adds whole words.
+    m_box->setPlainText("one two three");
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(8, 4 + row / 2));
+    QTest::mouseMove(area,
+                     QPoint(4 + QFontMetrics(boxFont()).horizontalAdvance("one tw"), 4 + row / 2));
+    QCOMPARE(m_box->selectedText(), QString("one two"));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(30, 4 + row / 2));
+}
+
+void TextBoxTest::selectingPastTheEdgeScrolls()
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString("line %1").arg(i);
+    m_box->setPlainText(lines.join('\n'));
+    QWidget* area = m_box->viewport();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(10, 10));
+    const qsizetype pressed = m_box->cursorPosition();
+    // Held below the box, the selection keeps growing as the text scrolls.
+    QTest::mouseMove(area, QPoint(10, area->height() + 20));
+    const qsizetype first = m_box->cursorPosition();
+    QTRY_VERIFY(m_box->cursorPosition() > first + 100);
+    QVERIFY(m_box->verticalScrollBar()->value() > 100);
+    QCOMPARE(m_box->anchorPosition(), pressed);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(10, area->height() + 20));
+    // Released, it stops.
+    const int stopped = m_box->verticalScrollBar()->value();
+    QTest::qWait(200);
+    QCOMPARE(m_box->verticalScrollBar()->value(), stopped);
 }
 
 void TextBoxTest::bookkeepingAfterRandomEdits()
