@@ -223,10 +223,14 @@ void HtmlBox::announceCursor()
 {
     if (!QAccessible::isActive())
         return;
-    const std::pair selection(std::min(m_cursor, m_anchor), std::max(m_cursor, m_anchor));
+    // Every empty selection is one: a caret that moves selects nothing new.
+    const std::pair selection = m_cursor == m_anchor ? std::pair<qsizetype, qsizetype>(-1, -1)
+                                                     : std::pair(std::min(m_cursor, m_anchor),
+                                                                 std::max(m_cursor, m_anchor));
     if (selection != m_announcedSelection) {
         m_announcedSelection = selection;
-        QAccessibleTextSelectionEvent event(this, int(selection.first), int(selection.second));
+        QAccessibleTextSelectionEvent event(this, int(std::min(m_cursor, m_anchor)),
+                                            int(std::max(m_cursor, m_anchor)));
         event.setCursorPosition(int(m_cursor));
         QAccessible::updateAccessibility(&event);
     }

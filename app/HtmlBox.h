@@ -166,7 +166,7 @@ private:
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
     bool m_upstream = false;
-    std::pair<qsizetype, qsizetype> m_announcedSelection{0, 0};
+    std::pair<qsizetype, qsizetype> m_announcedSelection{-1, -1};
     double m_goalX = -1;
     std::vector<Edit> m_undo;
     std::vector<Edit> m_redo;
