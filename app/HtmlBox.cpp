@@ -348,9 +348,14 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
     const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
     const qsizetype end = m_model.rowEnd(line, rowInLine);
     auto layout = std::make_unique<QTextLayout>(m_model.text().mid(start, end - start), font());
+    // Every row of a line takes the line's direction: a right-to-left line's rows stand at
+    // the right edge, the white space that ends them hanging past the left one.
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(m_advances->tabStop());
+    const bool rightToLeft = lineIsRightToLeft(line);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     if (const int at = preeditOffset(line, rowInLine); at >= 0) {
@@ -363,7 +368,7 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
     layout->beginLayout();
     QTextLine row = layout->createLine();
     if (row.isValid())
-        row.setLineWidth(1e6);
+        row.setLineWidth(std::max(1.0, m_model.width()));
     layout->endLayout();
     return layout;
 }
@@ -457,8 +462,14 @@ void HtmlBox::ensureCursorVisible()
 
 bool HtmlBox::lineIsRightToLeft(int line) const
 {
-    const qsizetype start = m_model.lineStart(line);
-    return QStringView(m_model.text()).mid(start, m_model.lineEnd(line) - start).isRightToLeft();
+    // Asked for every row drawn; a line without a strong character is read to its end.
+    if (m_direction.line != line || m_direction.revision != m_model.revision()) {
+        const qsizetype start = m_model.lineStart(line);
+        m_direction = {
+            line, m_model.revision(),
+            QStringView(m_model.text()).mid(start, m_model.lineEnd(line) - start).isRightToLeft()};
+    }
+    return m_direction.rightToLeft;
 }
 
 HtmlBox::Place HtmlBox::target(Move how) const
@@ -883,18 +894,25 @@ void HtmlBox::startDrag()
 
 void HtmlBox::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The standard entries of a text box, each with its shortcut shown.
     QMenu menu(this);
     const bool selected = m_cursor != m_anchor;
-    menu.addAction(tr("&Undo"), this, &HtmlBox::undo)->setEnabled(!m_undo.empty());
-    menu.addAction(tr("&Redo"), this, &HtmlBox::redo)->setEnabled(!m_redo.empty());
+    const auto add = [&](const QString& text, QKeySequence::StandardKey key, auto slot,
+                         bool enabled) {
+        QAction* action = menu.addAction(text, this, slot);
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+    };
+    add(tr("&Undo"), QKeySequence::Undo, &HtmlBox::undo, !m_undo.empty());
+    add(tr("&Redo"), QKeySequence::Redo, &HtmlBox::redo, !m_redo.empty());
     menu.addSeparator();
-    menu.addAction(tr("Cu&t"), this, &HtmlBox::cut)->setEnabled(selected);
-    menu.addAction(tr("&Copy"), this, &HtmlBox::copy)->setEnabled(selected);
-    menu.addAction(tr("&Paste"), this, &HtmlBox::paste)
-        ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-    menu.addAction(tr("Delete"), this, &HtmlBox::removeSelection)->setEnabled(selected);
+    add(tr("Cu&t"), QKeySequence::Cut, &HtmlBox::cut, selected);
+    add(tr("&Copy"), QKeySequence::Copy, &HtmlBox::copy, selected);
+    add(tr("&Paste"), QKeySequence::Paste, &HtmlBox::paste,
+        !QGuiApplication::clipboard()->text().isEmpty());
+    add(tr("Delete"), QKeySequence::Delete, &HtmlBox::removeSelection, selected);
     menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &HtmlBox::selectAll)->setEnabled(m_model.size() > 0);
+    add(tr("Select All"), QKeySequence::SelectAll, &HtmlBox::selectAll, m_model.size() > 0);
     menu.exec(event->globalPos());
 }
 

@@ -167,6 +167,13 @@ private:
     qsizetype m_anchor = 0;
     bool m_upstream = false;
     std::pair<qsizetype, qsizetype> m_announcedSelection{-1, -1};
+    // The direction of the line last asked about, while the text is as it was.
+    struct Direction {
+        int line = -1;
+        quint64 revision = 0;
+        bool rightToLeft = false;
+    };
+    mutable Direction m_direction;
     double m_goalX = -1;
     std::vector<Edit> m_undo;
     std::vector<Edit> m_redo;

@@ -144,6 +144,7 @@ void TextModel::setLayout(const Advances* advances, double width)
 {
     m_advances = advances;
     m_width = width;
+    ++m_revision;
     m_cache.clear();
     rewrap(0, lineCount() - 1);
 }
@@ -167,6 +168,7 @@ int TextModel::lineOfRow(int row) const
 
 void TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
 {
+    ++m_revision;
     const int first = lineOf(position);
     const int last = lineOf(position + removed);
     // The rows of the first line before the edit stay as they were.

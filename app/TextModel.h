@@ -63,6 +63,11 @@ public:
     // Replaces `removed` units at `position` with `inserted`.
     void replace(qsizetype position, qsizetype removed, QStringView inserted);
 
+    // Moves on with every change of the text or of the layout.
+    quint64 revision() const { return m_revision; }
+    // The width rows are wrapped at.
+    double width() const { return m_width; }
+
     int lineCount() const { return int(m_lineStarts.size()); }
     qsizetype lineStart(int line) const { return m_lineStarts[size_t(line)]; }
     // Where the line ends, before its '\n'.
@@ -105,6 +110,7 @@ private:
     std::vector<int> m_rowsBefore{0, 1}; // rows before each line, and the total last
     const Advances* m_advances = nullptr;
     double m_width = 0;
+    quint64 m_revision = 0;
     // The row starts of the lines last asked about, newest last: an edit in a long line
     // wraps again only from the row before it.
     struct Cached {

@@ -8,10 +8,12 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvak;
 
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void accessible();
     void accessibleGeometry();
     void tripleClickSelectsTheLine();
+    void contextMenuShowsShortcuts();
     void selectingPastTheEdgeScrolls();
     void bookkeepingAfterRandomEdits();
 
@@ -250,6 +253,32 @@ void TextBoxTest::tripleClickSelectsTheLine()
                      QPoint(4 + QFontMetrics(boxFont()).horizontalAdvance("one tw"), 4 + row / 2));
     QCOMPARE(m_box->selectedText(), QString("one two"));
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(30, 4 + row / 2));
+}
+
+void TextBoxTest::contextMenuShowsShortcuts()
+{
+    load(*m_box, "ab|c");
+    press(m_box.get(), "Shift+Left");
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries << action->text() + " " + action->shortcut().toString() +
+                               (action->isEnabled() ? "" : " (off)");
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            m_box->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(m_box->viewport(), &event);
+    // Redo is Ctrl+Y on some desktops and Ctrl+Shift+Z on others.
+    const QString redo = QKeySequence(QKeySequence::Redo).toString();
+    QCOMPARE(entries,
+             (QStringList{"&Undo Ctrl+Z (off)", "&Redo " + redo + " (off)", "Cu&t Ctrl+X",
+                          "&Copy Ctrl+C", "&Paste Ctrl+V", "Delete Del", "Select All Ctrl+A"}));
 }
 
 void TextBoxTest::selectingPastTheEdgeScrolls()

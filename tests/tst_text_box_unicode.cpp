@@ -30,6 +30,7 @@ private Q_SLOTS:
     void keys();
     void doubleClickTakesAWholeWord();
     void endOfARowWrappedInsideAWord();
+    void rightToLeftRowsStandAtTheRightEdge();
     void rowsBreakWhereTheRulesAllow_data();
     void rowsBreakWhereTheRulesAllow();
 
@@ -139,6 +140,27 @@ void TextBoxUnicodeTest::endOfARowWrappedInsideAWord()
     QCOMPARE(caretRow(), 0);
     press(m_box.get(), "Home");
     QCOMPARE(m_box->cursorPosition(), qsizetype(0));
+}
+
+void TextBoxUnicodeTest::rightToLeftRowsStandAtTheRightEdge()
+{
+    // Rows of a right-to-left line start at the right edge; the space that ends a wrapped
+    // row hangs past the left edge instead of leaving a blank inside the box.
+    const QString words = (hebrew + " " + hebrew.left(2) + " ").repeated(30);
+    m_box->setPlainText(words + "\nabc");
+    const std::vector<qsizetype> starts = m_box->model().rowStarts(0);
+    QVERIFY(starts.size() > 2);
+    const int rightEdge = m_box->viewport()->width() - 4;
+    for (size_t row = 0; row + 1 < starts.size(); ++row) {
+        const QRect first = m_box->characterRect(starts[row]);
+        QVERIFY2(qAbs(first.right() + 1 - rightEdge) <= 2,
+                 qPrintable(QString::number(first.right())));
+        const qsizetype space = starts[row + 1] - 1;
+        QCOMPARE(words[space], QChar(' '));
+        QVERIFY(m_box->characterRect(space).right() <= m_box->characterRect(space - 1).left());
+    }
+    // A left-to-right line after it starts at the left edge.
+    QCOMPARE(m_box->characterRect(words.size() + 1).left(), 4);
 }
 
 void TextBoxUnicodeTest::rowsBreakWhereTheRulesAllow_data()
