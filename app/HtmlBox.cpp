@@ -383,14 +383,16 @@ double HtmlBox::xOf(Place place) const
     return layout->lineAt(0).cursorToX(at);
 }
 
-HtmlBox::Place HtmlBox::placeInRow(int row, double x) const
+HtmlBox::Place HtmlBox::placeInRow(int row, double x, bool onCharacter) const
 {
     row = std::clamp(row, 0, m_model.rowCount() - 1);
     const int line = m_model.lineOfRow(row);
     const int rowInLine = row - m_model.rowsBefore(line);
     const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
     const auto layout = rowLayout(line, rowInLine);
-    qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5));
+    qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5),
+                                               onCharacter ? QTextLine::CursorOnCharacter
+                                                           : QTextLine::CursorBetweenCharacters);
     if (const int preedit = preeditOffset(line, rowInLine); preedit >= 0 && at > preedit)
         at = std::max<qsizetype>(preedit, at - m_preedit.text.size());
     const Place end = rowEndPlace(line, rowInLine);
@@ -411,13 +413,13 @@ HtmlBox::Place HtmlBox::rowEndPlace(int line, int rowInLine) const
     return {end, true};
 }
 
-HtmlBox::Place HtmlBox::placeAt(QPoint point) const
+HtmlBox::Place HtmlBox::placeAt(QPoint point, bool onCharacter) const
 {
     const int y = point.y() + verticalScrollBar()->value() - kMargin;
     const int row = y < 0 ? 0 : y / rowHeight();
     if (row >= m_model.rowCount())
         return {m_model.size()};
-    return placeInRow(row, point.x() - kMargin);
+    return placeInRow(row, point.x() - kMargin, onCharacter);
 }
 
 QRect HtmlBox::characterRect(qsizetype position) const
@@ -439,7 +441,7 @@ QRect HtmlBox::characterRect(qsizetype position) const
 
 qsizetype HtmlBox::positionAt(QPoint point) const
 {
-    return viewport()->rect().contains(point) ? placeAt(point).position : -1;
+    return viewport()->rect().contains(point) ? placeAt(point, true).position : -1;
 }
 
 QRect HtmlBox::cursorRect() const

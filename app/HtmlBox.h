@@ -37,7 +37,7 @@ public:
     void setCursorPosition(qsizetype position, bool keepAnchor = false);
     // Where the character at a position shows, in viewport coordinates; empty past the end.
     QRect characterRect(qsizetype position) const;
-    // The position nearest a point of the viewport, or -1 outside it.
+    // The position of the character under a point of the viewport, or -1 outside it.
     qsizetype positionAt(QPoint point) const;
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return m_model.rowCount(); }
@@ -144,8 +144,10 @@ private:
     std::unique_ptr<QTextLayout> rowLayout(int line, int rowInLine) const;
     // Where the input method's text goes in that row, or -1.
     int preeditOffset(int line, int rowInLine) const;
-    Place placeAt(QPoint point) const;
-    Place placeInRow(int row, double x) const;
+    // `onCharacter`: the place before the character under the point, rather than the
+    // place between two characters nearest to it.
+    Place placeAt(QPoint point, bool onCharacter = false) const;
+    Place placeInRow(int row, double x, bool onCharacter = false) const;
     Place rowEndPlace(int line, int rowInLine) const;
     double xOf(Place place) const;
     QRect cursorRect() const;
