@@ -1046,8 +1046,12 @@ void HtmlBox::paintEvent(QPaintEvent* event)
         const bool selectsBreak =
             selectionStart <= end && selectionEnd > end && rowInLine + 1 == m_model.rowsIn(line);
         if (selectsBreak) {
-            const double x = kMargin + layout->lineAt(0).naturalTextWidth();
-            painter.fillRect(QRectF(x, origin.y(), height / 2.0, height),
+            // A selected line break shows as a little block after the line's end: to the
+            // left of a right-to-left line.
+            const QTextLine text = layout->lineAt(0);
+            const double x = kMargin + text.cursorToX(text.textLength());
+            const double left = lineIsRightToLeft(line) ? x - height / 2.0 : x;
+            painter.fillRect(QRectF(left, origin.y(), height / 2.0, height),
                              palette().brush(QPalette::Highlight));
         }
         const bool preedit = !m_preedit.text.isEmpty();

@@ -88,9 +88,8 @@ TextBoundaries::Run TextBoundaries::runAround(qsizetype at, bool before) const
                 ++last;
         }
         const Run run{found[first], found[last + 1], kind};
+        // A run that touches the window's edge may go on past it.
         if ((run.start > start || start == m_from) && (run.end < end || end == m_to))
-            return run;
-        if (start == m_from && end == m_to)
             return run;
     }
 }

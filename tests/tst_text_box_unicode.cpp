@@ -146,7 +146,10 @@ void TextBoxUnicodeTest::rightToLeftRowsStandAtTheRightEdge()
 {
     // Rows of a right-to-left line start at the right edge; the space that ends a wrapped
     // row hangs past the left edge instead of leaving a blank inside the box.
-    const QString words = (hebrew + " " + hebrew.left(2) + " ").repeated(30);
+    const QString piece = hebrew + " " + hebrew.left(2) + " ";
+    const double width = QFontMetricsF(boxFont()).horizontalAdvance(piece);
+    QVERIFY2(width > 0, "a font here draws Hebrew");
+    const QString words = piece.repeated(int(4 * m_box->viewport()->width() / width) + 1);
     m_box->setPlainText(words + "\nabc");
     const std::vector<qsizetype> starts = m_box->model().rowStarts(0);
     QVERIFY(starts.size() > 2);
