@@ -95,10 +95,7 @@ void TextBoxUnicodeTest::keys()
     QFETCH(QString, before);
     QFETCH(QStringList, keys);
     QFETCH(QString, after);
-    load(*m_box, before);
-    for (const QString& key : keys)
-        press(m_box.get(), key);
-    QCOMPARE(shown(*m_box), after);
+    QCOMPARE(afterKeys(*m_box, before, keys), after);
 }
 
 void TextBoxUnicodeTest::doubleClickTakesAWholeWord()

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QKeySequence>
+#include <QStringList>
 #include <QTest>
 
 namespace orvak::testing {
@@ -36,6 +37,15 @@ inline void press(QWidget* widget, const QString& keys)
     }
     const QKeyCombination key = QKeySequence::fromString(keys)[0];
     QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+// The text, with '|' for the cursor, after these keys pressed on `before`.
+inline QString afterKeys(HtmlBox& box, const QString& before, const QStringList& keys)
+{
+    load(box, before);
+    for (const QString& key : keys)
+        press(&box, key);
+    return shown(box);
 }
 
 inline QFont boxFont()
