@@ -232,8 +232,8 @@ BENCHMARK(BM_TypeInLongLine)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInLargeText)
-    ->ArgNames({"end"})
-    ->Arg(0)
+    ->ArgNames({"end0_start1_middle2"})
+    ->DenseRange(0, 2)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

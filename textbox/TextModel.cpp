@@ -138,7 +138,11 @@ double Advances::of(QStringView cluster) const
     return width;
 }
 
-TextModel::TextModel() = default;
+TextModel::TextModel()
+{
+    // One empty line of one row.
+    m_rowsBefore.insertPartition(1, 1);
+}
 
 void TextModel::setLayout(const Advances* advances, double width)
 {
@@ -151,19 +155,17 @@ void TextModel::setLayout(const Advances* advances, double width)
 
 qsizetype TextModel::lineEnd(int line) const
 {
-    return line + 1 < lineCount() ? m_lineStarts[size_t(line) + 1] - 1 : m_text.size();
+    return line + 1 < lineCount() ? lineStart(line + 1) - 1 : m_text.size();
 }
 
 int TextModel::lineOf(qsizetype position) const
 {
-    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
-    return int(after - m_lineStarts.begin()) - 1;
+    return int(m_lineStarts.partitionOf(position));
 }
 
 int TextModel::lineOfRow(int row) const
 {
-    const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end() - 1, row);
-    return std::max(0, int(after - m_rowsBefore.begin()) - 1);
+    return std::min(int(m_rowsBefore.partitionOf(row)), lineCount() - 1);
 }
 
 void TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
@@ -184,13 +186,18 @@ void TextModel::replace(qsizetype position, qsizetype removed, QStringView inser
             starts.push_back(position + i + 1);
     }
     const qsizetype shift = inserted.size() - removed;
-    for (size_t i = size_t(last) + 1; i < m_lineStarts.size(); ++i)
-        m_lineStarts[i] += shift;
-    m_lineStarts.erase(m_lineStarts.begin() + first + 1, m_lineStarts.begin() + last + 1);
-    m_lineStarts.insert(m_lineStarts.begin() + first + 1, starts.begin(), starts.end());
+    m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
+    m_lineStarts.insertText(size_t(first), shift);
+    for (size_t i = 0; i < starts.size(); ++i)
+        m_lineStarts.insertPartition(size_t(first) + 1 + i, starts[i]);
 
-    m_rows.erase(m_rows.begin() + first + 1, m_rows.begin() + last + 1);
-    m_rows.insert(m_rows.begin() + first + 1, starts.size(), 1);
+    // The rows of the lines the edit took go to the first line for now, and the new lines
+    // start with none; wrapping gives each its count.
+    m_rowsBefore.removePartitions(size_t(first) + 1, size_t(last - first));
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t at = size_t(first) + 1 + i;
+        m_rowsBefore.insertPartition(at, m_rowsBefore.positionOf(at));
+    }
 
     // Remembered rows of later lines move with them; those of lines the edit took are gone.
     const int linesAdded = int(starts.size()) - (last - first);
@@ -207,7 +214,7 @@ void TextModel::replace(qsizetype position, qsizetype removed, QStringView inser
     if (!oldStarts.empty() && m_advances && m_width > 0) {
         // Wrap the first line again from a row a little before the edit; within one line,
         // stop where the rows fall as before.
-        const qsizetype from = std::max(m_lineStarts[size_t(first)], position - kLookaround);
+        const qsizetype from = std::max(lineStart(first), position - kLookaround);
         size_t keep =
             size_t(std::upper_bound(oldStarts.begin(), oldStarts.end(), from) - oldStarts.begin());
         keep = std::max<size_t>(1, keep - 1);
@@ -215,10 +222,9 @@ void TextModel::replace(qsizetype position, qsizetype removed, QStringView inser
         const bool oneLine = starts.empty() && first == last;
         wrap(first, rows.back(), &rows, oneLine ? &oldStarts : nullptr,
              position + inserted.size() + kLookaround, shift);
-        m_rows[size_t(first)] = int(rows.size());
+        setRows(first, int(rows.size()));
         remember(first, std::move(rows));
         rewrap(first + 1, first + int(starts.size()));
-        rewrap(first, first - 1); // counts only
     } else {
         rewrap(first, first + int(starts.size()));
     }
@@ -233,13 +239,15 @@ void TextModel::rewrap(int firstLine, int lastLine)
     for (int line = firstLine; line <= lastLine; ++line) {
         starts.assign(1, lineStart(line));
         wrap(line, lineStart(line), &starts, *finders);
-        m_rows[size_t(line)] = int(starts.size());
+        setRows(line, int(starts.size()));
         if (starts.size() > 1)
             remember(line, starts);
     }
-    m_rowsBefore.resize(m_rows.size() + 1);
-    for (size_t line = size_t(std::max(0, firstLine)); line < m_rows.size(); ++line)
-        m_rowsBefore[line + 1] = m_rowsBefore[line] + m_rows[line];
+}
+
+void TextModel::setRows(int line, int rows)
+{
+    m_rowsBefore.insertText(size_t(line), rows - rowsIn(line));
 }
 
 void TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
@@ -381,7 +389,7 @@ const std::vector<qsizetype>& TextModel::remember(int line, std::vector<qsizetyp
 
 const std::vector<qsizetype>& TextModel::rowStarts(int line) const
 {
-    if (m_rows[size_t(line)] == 1) {
+    if (rowsIn(line) == 1) {
         std::vector<qsizetype>& single = m_single[m_nextSingle++ % m_single.size()];
         single.assign(1, lineStart(line));
         return single;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Partitioning.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
@@ -68,15 +70,16 @@ public:
     // The width rows are wrapped at.
     double width() const { return m_width; }
 
-    int lineCount() const { return int(m_lineStarts.size()); }
-    qsizetype lineStart(int line) const { return m_lineStarts[size_t(line)]; }
+    int lineCount() const { return int(m_lineStarts.count()); }
+    qsizetype lineStart(int line) const { return m_lineStarts.positionOf(size_t(line)); }
     // Where the line ends, before its '\n'.
     qsizetype lineEnd(int line) const;
     int lineOf(qsizetype position) const;
 
-    int rowCount() const { return m_rowsBefore.back(); }
-    int rowsBefore(int line) const { return m_rowsBefore[size_t(line)]; }
-    int rowsIn(int line) const { return m_rowsBefore[size_t(line) + 1] - rowsBefore(line); }
+    int rowCount() const { return rowsBefore(lineCount()); }
+    // Rows before a line; before lineCount(), all of them.
+    int rowsBefore(int line) const { return int(m_rowsBefore.positionOf(size_t(line))); }
+    int rowsIn(int line) const { return rowsBefore(line + 1) - rowsBefore(line); }
     // The line holding that row (counted over the whole text).
     int lineOfRow(int row) const;
     // Where each row of the line starts; the first is the line's start.
@@ -101,13 +104,13 @@ private:
     // the row is measured as a whole; one cluster at least.
     qsizetype fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
+    void setRows(int line, int rows);
     std::vector<qsizetype>* cached(int line) const;
     const std::vector<qsizetype>& remember(int line, std::vector<qsizetype> starts) const;
 
     QString m_text;
-    std::vector<qsizetype> m_lineStarts{0};
-    std::vector<int> m_rows{1};          // rows of each line
-    std::vector<int> m_rowsBefore{0, 1}; // rows before each line, and the total last
+    Partitioning m_lineStarts; // where each line starts
+    Partitioning m_rowsBefore; // rows before each line, and all of them last
     const Advances* m_advances = nullptr;
     double m_width = 0;
     quint64 m_revision = 0;

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace orvak {
+
+// A vector with a gap where it was last changed: inserting or erasing next to the last
+// change moves nothing but the gap.
+template <typename T> class SplitVector {
+public:
+    size_t size() const { return m_body.size() - m_gapLength; }
+    T operator[](size_t i) const { return i < m_gapStart ? m_body[i] : m_body[i + m_gapLength]; }
+    T& operator[](size_t i) { return i < m_gapStart ? m_body[i] : m_body[i + m_gapLength]; }
+
+    void insert(size_t at, T value)
+    {
+        if (m_gapLength == 0) {
+            moveGap(size());
+            const size_t grow = std::max<size_t>(16, m_body.size() / 2);
+            m_body.resize(m_body.size() + grow);
+            m_gapLength = grow;
+        }
+        moveGap(at);
+        m_body[m_gapStart++] = value;
+        --m_gapLength;
+    }
+
+    void erase(size_t at, size_t count)
+    {
+        moveGap(at);
+        m_gapLength += count;
+    }
+
+private:
+    void moveGap(size_t at)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T* const body = m_body.data();
+        if (at < m_gapStart) {
+            std::memmove(body + at + m_gapLength, body + at, (m_gapStart - at) * sizeof(T));
+        } else if (at > m_gapStart) {
+            std::memmove(body + m_gapStart, body + m_gapStart + m_gapLength,
+                         (at - m_gapStart) * sizeof(T));
+        }
+        m_gapStart = at;
+    }
+
+    std::vector<T> m_body;
+    size_t m_gapStart = 0;
+    size_t m_gapLength = 0;
+};
+
+// Ascending positions that split a range into partitions (line starts in the text, or rows
+// before each line). Inserting into a partition moves every later one: that move is kept as
+// a pending step, applied as later edits and look-ups pass over it, so that a run of edits
+// in one place costs nothing for the partitions after it.
+class Partitioning {
+public:
+    Partitioning() { m_body.insert(0, 0); }
+
+    size_t count() const { return m_body.size(); }
+
+    qsizetype positionOf(size_t partition) const
+    {
+        const qsizetype stored = m_body[partition];
+        return partition > m_stepPartition ? stored + m_stepLength : stored;
+    }
+
+    // Every partition after `partition` moves by `delta`.
+    void insertText(size_t partition, qsizetype delta)
+    {
+        if (m_stepLength != 0) {
+            if (partition >= m_stepPartition) {
+                applyStep(partition);
+            } else if (partition + count() / 10 >= m_stepPartition) {
+                backStep(partition); // near: take back the little the step covers
+            } else {
+                applyStep(count() - 1);
+                m_stepPartition = partition;
+            }
+        } else {
+            m_stepPartition = partition;
+        }
+        m_stepLength += delta;
+    }
+
+    // A new partition at index `partition`, at `position`.
+    void insertPartition(size_t partition, qsizetype position)
+    {
+        if (m_stepPartition < partition)
+            applyStep(partition);
+        m_body.insert(partition, position);
+        ++m_stepPartition;
+    }
+
+    // Removes partitions [first, first + n); the ones after keep their positions.
+    void removePartitions(size_t first, size_t n)
+    {
+        if (n == 0)
+            return;
+        if (first + n - 1 > m_stepPartition)
+            applyStep(first + n - 1);
+        m_body.erase(first, n);
+        m_stepPartition -= std::min(m_stepPartition, n);
+        m_stepPartition = std::max(m_stepPartition, first == 0 ? 0 : first - 1);
+    }
+
+    // The last partition that starts at or before `position`.
+    size_t partitionOf(qsizetype position) const
+    {
+        size_t low = 0;
+        size_t high = count();
+        while (high - low > 1) {
+            const size_t middle = (low + high) / 2;
+            if (positionOf(middle) <= position)
+                low = middle;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+private:
+    void applyStep(size_t partition)
+    {
+        partition = std::min(partition, count() - 1);
+        for (size_t i = m_stepPartition + 1; i <= partition; ++i)
+            m_body[i] += m_stepLength;
+        m_stepPartition = partition;
+        if (m_stepPartition >= count() - 1) {
+            m_stepPartition = count() - 1;
+            m_stepLength = 0;
+        }
+    }
+
+    void backStep(size_t partition)
+    {
+        for (size_t i = partition + 1; i <= m_stepPartition; ++i)
+            m_body[i] -= m_stepLength;
+        m_stepPartition = partition;
+    }
+
+    SplitVector<qsizetype> m_body;
+    size_t m_stepPartition = 0;
+    qsizetype m_stepLength = 0;
+};
+
+} // namespace orvak
