@@ -76,6 +76,10 @@ QString wayOut(Subject subject, FailureCause cause)
     case FailureCause::ProgramNotFound:
         return QStringLiteral("Install the program (on Linux it comes with xdg-utils), then try "
                               "again.");
+    case FailureCause::IsALink:
+        return QStringLiteral("The program never writes through a link to a place outside the "
+                              "storage folder. Put the real folder or file in place of the "
+                              "link, then try again.");
     case FailureCause::Other:
         break;
     }

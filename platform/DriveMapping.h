@@ -17,6 +17,8 @@ public:
     // Creates the drive folder and its "Program Files" first when they are missing.
     // Throws PlatformError for a path outside drive C:.
     QString hostPath(const QString& windowsPath, const QString& operation) const;
+    // The host folder that stands for "c:\".
+    const QString& driveRoot() const { return m_driveRoot; }
 
 private:
     QString m_driveRoot;

@@ -2,6 +2,7 @@
 
 #include "AnsiEncoder.h"
 #include "PlatformError.h"
+#include "SaveSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +85,23 @@ QString hostParent(const QString& hostPath)
     return QFileInfo(hostPath).absolutePath();
 }
 
+// The first symbolic link from below the drive's folder down to hostPath itself, or an
+// empty string.
+QString firstLinkOnTheWay(const QString& driveRoot, const QString& hostPath)
+{
+    if (!hostPath.startsWith(driveRoot + QLatin1Char('/')))
+        return QString();
+    const QStringList components =
+        hostPath.mid(driveRoot.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = driveRoot;
+    for (const QString& component : components) {
+        path += QLatin1Char('/') + component;
+        if (QFileInfo(path).isSymLink())
+            return path;
+    }
+    return QString();
+}
+
 bool matchesFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p)
 {
     while (p < pattern.size()) {
@@ -124,6 +142,13 @@ void FileService::openForOutput(const QString& path)
     static const QString operation = QStringLiteral("OpenForOutput");
     m_output.reset();
     const QString host = m_drive.hostPath(path, operation);
+    // A link on the way would send the save outside the storage folder: it is refused, and
+    // the link and what it points to are left as they are.
+    if (const QString link = firstLinkOnTheWay(m_drive.driveRoot(), host); !link.isEmpty()) {
+        throw PlatformError(operation, path, link, FailureCause::IsALink,
+                            QStringLiteral("a symbolic link stands on the way to the file"));
+    }
+    m_keptPermissions = permissionBitsOf(host);
     auto output = std::make_unique<QSaveFile>(host);
     if (!output->open(QIODevice::WriteOnly)) {
         requireFolder(operation, windowsParent(path), hostParent(host));
@@ -175,9 +200,15 @@ void FileService::closeOutput()
                             QStringLiteral("no output file is open"));
     }
     errno = 0;
+    if (m_keptPermissions >= 0 && !setPermissionBits(m_output->handle(), m_keptPermissions))
+        failOutput(operation);
     if (!m_output->commit())
         failOutput(operation);
+    const QString host = m_output->fileName();
     m_output.reset();
+    // The rename is on the disk only once the folder is flushed too.
+    if (const QString reason = flushFolder(hostParent(host)); !reason.isEmpty())
+        throw PlatformError(operation, m_outputPath, hostParent(host), FailureCause::Other, reason);
 }
 
 void FileService::failOutput(const QString& operation)

@@ -33,6 +33,8 @@ private:
     DriveMapping m_drive;
     std::unique_ptr<QSaveFile> m_output;
     QString m_outputPath;
+    // The permissions of the file the save replaces, which the new one keeps.
+    int m_keptPermissions = -1;
 };
 
 // Whether a file name matches a Windows wildcard ('*' any run, '?' one character), ignoring

@@ -16,6 +16,7 @@ enum class FailureCause {
     NoSpace,         // the disk or a size limit is full
     AccessDenied,    // permissions forbid it
     ProgramNotFound, // the program to start is not there or cannot be run
+    IsALink,         // a symbolic link stands where the file or a folder on its way should be
     Other,
 };
 

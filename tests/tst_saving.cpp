@@ -7,6 +7,8 @@
 #include "TempDataHome.h"
 
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvak;
 using namespace orvak::test;
@@ -21,6 +23,10 @@ private Q_SLOTS:
     void saveReplacesAndLeavesTheOtherFileAlone();
     void failedWriteKeepsPreviousFile();
     void largeTextWrittenInPiecesLikeWhole();
+    void linksAreNeverWrittenThrough_data();
+    void linksAreNeverWrittenThrough();
+    void pageKeepsItsPermissions_data();
+    void pageKeepsItsPermissions();
 
 private:
     static void save(Platform& platform, const QString& target, const QString& text)
@@ -170,6 +176,74 @@ void SavingTest::largeTextWrittenInPiecesLikeWhole()
     const QByteArray written = readAll(home.page());
     QByteArray piece("a\r\n&#128512;\r\nb");
     QCOMPARE(written, piece.repeated(text.size() / pattern.size()) + "\r\n");
+}
+
+void SavingTest::linksAreNeverWrittenThrough_data()
+{
+    // Which entry on the way to the page is a link to a place outside the storage folder.
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("the page") << "page";
+    QTest::newRow("the storage folder") << "storage";
+    QTest::newRow("Program Files") << "Program Files";
+}
+
+void SavingTest::linksAreNeverWrittenThrough()
+{
+    QFETCH(QString, linked);
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    const QString outside = home.drive() + "/../outside";
+    QVERIFY(QDir().mkpath(outside + "/Orvak HTML editor"));
+    writeAll(outside + "/Orvakeditorpage.html", "not yours");
+    writeAll(outside + "/Orvak HTML editor/Orvakeditorpage.html", "not yours either");
+    const QString link = linked == "page"      ? home.page()
+                         : linked == "storage" ? home.storage()
+                                               : home.drive() + "/Program Files";
+    QVERIFY(QDir(link).removeRecursively() || QFile::remove(link));
+    const QString target = linked == "page"      ? outside + "/Orvakeditorpage.html"
+                           : linked == "storage" ? outside + "/Orvak HTML editor"
+                                                 : outside;
+    QVERIFY(QFile::link(target, link));
+
+    DesktopPlatform platform;
+    try {
+        save(platform, HtmlPageSaveTarget, "mine");
+        QFAIL("the save went through a link");
+    } catch (const PlatformError& error) {
+        QCOMPARE(error.cause(), FailureCause::IsALink);
+        QCOMPARE(error.hostPath(), link);
+    }
+    QCOMPARE(readAll(outside + "/Orvakeditorpage.html"), QByteArray("not yours"));
+    QCOMPARE(readAll(outside + "/Orvak HTML editor/Orvakeditorpage.html"),
+             QByteArray("not yours either"));
+    QCOMPARE(entries(outside), (QStringList{"Orvak HTML editor", "Orvakeditorpage.html"}));
+    QCOMPARE(entries(outside + "/Orvak HTML editor"), QStringList{"Orvakeditorpage.html"});
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void SavingTest::pageKeepsItsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("read-only, saved by root") << 0444;
+}
+
+void SavingTest::pageKeepsItsPermissions()
+{
+    QFETCH(int, mode);
+    if (mode == 0444 && geteuid() != 0)
+        QSKIP("only root may replace a read-only page; others are refused");
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    DesktopPlatform platform;
+    save(platform, HtmlPageSaveTarget, "old");
+    QVERIFY(::chmod(QFile::encodeName(home.page()).constData(), mode_t(mode)) == 0);
+    save(platform, HtmlPageSaveTarget, "new");
+    QCOMPARE(readAll(home.page()), QByteArray("new\r\n"));
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(home.page()).constData(), &status) == 0);
+    QCOMPARE(int(status.st_mode & 07777), mode);
 }
 
 QTEST_GUILESS_MAIN(SavingTest)
