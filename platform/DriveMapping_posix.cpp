@@ -7,20 +7,22 @@
 namespace orvak {
 namespace {
 
-// The entry of folder that is named like component: the exact name when there is one,
-// else one equal ignoring letter case, else the name as written.
+// The entry of folder that is named like component, ignoring letter case as Windows does.
+// Where several entries differ only by case (Windows would allow just one), the same one is
+// taken however the name is spelled: the first in code-point order. So every action that
+// names the storage folder, whatever its spelling, lands in the same place. Else the name
+// as written.
 QString matchEntry(const QString& folder, const QString& component)
 {
-    const QString exact = folder + QLatin1Char('/') + component;
-    if (QFileInfo(exact).exists() || QFileInfo(exact).isSymLink())
-        return component;
-    QStringList names = QDir(folder).entryList(
+    const QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QString found;
     for (const QString& name : names) {
-        if (name.compare(component, Qt::CaseInsensitive) == 0)
-            return name;
+        if (name.compare(component, Qt::CaseInsensitive) == 0 &&
+            (found.isNull() || name.compare(found, Qt::CaseSensitive) < 0))
+            found = name;
     }
-    return component;
+    return found.isNull() ? component : found;
 }
 
 } // namespace

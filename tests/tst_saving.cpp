@@ -20,6 +20,7 @@ private Q_SLOTS:
     void bytes();
     void missingFolderFailsAndCreatesNothing();
     void folderFoundIgnoringCase();
+    void twoSpellingsNameOneStorageFolder();
     void saveReplacesAndLeavesTheOtherFileAlone();
     void failedWriteKeepsPreviousFile();
     void largeTextWrittenInPiecesLikeWhole();
@@ -122,6 +123,24 @@ void SavingTest::folderFoundIgnoringCase()
     save(platform, SourceTextSaveTarget, "x");
     QCOMPARE(entries(folder), QStringList{"Orvakeditorpage (source).txt"});
     QCOMPARE(entries(home.drive()), QStringList{"PROGRAM FILES"});
+}
+
+void SavingTest::twoSpellingsNameOneStorageFolder()
+{
+    // Two folders whose names differ only by case (Windows allows one): the save, which
+    // spells "program files", and the folder options, which spell "Program Files", agree.
+    TempDataHome home;
+    QVERIFY(QDir().mkpath(home.drive() + "/program files"));
+    QVERIFY(QDir().mkpath(home.drive() + "/Program Files"));
+    DesktopPlatform platform;
+    platform.MakeFolder(StorageFolder);
+    save(platform, HtmlPageSaveTarget, "page");
+    QCOMPARE(readAll(home.drive() + "/Program Files/Orvak HTML editor/Orvakeditorpage.html"),
+             QByteArray("page\r\n"));
+    QCOMPARE(entries(home.drive() + "/program files"), QStringList());
+    platform.DeleteFiles(StorageFilePattern);
+    platform.RemoveFolder(StorageFolder);
+    QCOMPARE(entries(home.drive() + "/Program Files"), QStringList());
 }
 
 void SavingTest::saveReplacesAndLeavesTheOtherFileAlone()
