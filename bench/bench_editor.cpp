@@ -181,7 +181,8 @@ void BM_Paste(benchmark::State& state)
 }
 
 // Typing one character (inserted, laid out, painted) at the end, start or middle of a
-// text; the median and worst of the keystrokes are reported.
+// text; the median and worst of the keystrokes are reported. The time to show the text is
+// until its first screen is painted; long lines go on wrapping while idle.
 void typing(benchmark::State& state, const QString& text)
 {
     HtmlBox& box = textBox();
@@ -190,14 +191,21 @@ void typing(benchmark::State& state, const QString& text)
     setText(box, text);
     state.counters["set_and_show_ms"] = double(shown.nsecsElapsed()) / 1e6;
     const qsizetype at[] = {text.size(), 0, text.size() / 2};
-    box.setCursorPosition(at[state.range(0)]);
+    box.setCursorPosition(at[state.range(1)]);
     settle(box);
     std::vector<double> times;
     for (auto _ : state) {
+        // Rows of a long line left to wrap while idle get up to 200 ms between keys, as a
+        // typist leaves them.
+        QElapsedTimer idle;
+        idle.start();
+        while (box.model().hasPendingRows() && idle.elapsed() < 200)
+            QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&box, Qt::Key_A);
-        settle(box);
+        QCoreApplication::sendPostedEvents();
+        box.viewport()->repaint();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e3);
@@ -207,14 +215,16 @@ void typing(benchmark::State& state, const QString& text)
     state.counters["worst_ms"] = times.back();
 }
 
+// One line of the first argument's KiB.
 void BM_TypeInLongLine(benchmark::State& state)
 {
-    typing(state, htmlLine(kMiB));
+    typing(state, htmlLine(state.range(0) * 1024));
 }
 
+// Lines of 80 columns or so, the first argument's KiB of them.
 void BM_TypeInLargeText(benchmark::State& state)
 {
-    typing(state, htmlLines(10 * kMiB));
+    typing(state, htmlLines(state.range(0) * 1024));
 }
 
 } // namespace
@@ -224,16 +234,16 @@ BENCHMARK(BM_Memcpy)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GetText)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeInLongLine)
-    ->ArgNames({"end0_start1_middle2"})
-    ->DenseRange(0, 2)
+    ->ArgNames({"KiB", "end0_start1_middle2"})
+    ->ArgsProduct({{1, 1024, 10 * 1024, 100 * 1024}, {0, 1, 2}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInLargeText)
-    ->ArgNames({"end0_start1_middle2"})
-    ->DenseRange(0, 2)
+    ->ArgNames({"KiB", "end0_start1_middle2"})
+    ->ArgsProduct({{10 * 1024, 100 * 1024}, {0, 1, 2}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

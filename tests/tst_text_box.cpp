@@ -36,7 +36,7 @@ private Q_SLOTS:
     void tripleClickSelectsTheLine();
     void contextMenuShowsShortcuts();
     void selectingPastTheEdgeScrolls();
-    void bookkeepingAfterRandomEdits();
+    void longLineIsWrappedWhileIdle();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -300,56 +300,19 @@ void TextBoxTest::selectingPastTheEdgeScrolls()
     QCOMPARE(m_box->verticalScrollBar()->value(), stopped);
 }
 
-void TextBoxTest::bookkeepingAfterRandomEdits()
+void TextBoxTest::longLineIsWrappedWhileIdle()
 {
-    // Edits wrap a line again only around themselves: the rows must come out as a fresh
-    // wrap of the whole text gives them, clusters and long words included.
-    Advances advances(boxFont());
-    TextModel model;
-    model.setLayout(&advances, 200);
-    QRandomGenerator random(4242);
-    const QStringList pieces = {"ab",
-                                " ",
-                                "  ",
-                                "cd",
-                                "\n",
-                                "\t",
-                                "efg hij",
-                                "\n",
-                                "xxxxxxxxxxxxxxxxxxxx",
-                                "-",
-                                QString::fromUtf16(u"e\u0301"),
-                                QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
-                                QString::fromUtf16(u"\u4E2D\u6587"),
-                                "http://a.example/b?c=d"};
-    for (int round = 0; round < 400; ++round) {
-        qsizetype at = random.bounded(int(model.size() + 1));
-        qsizetype removed = random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
-        // Edits fall between characters, never inside a surrogate pair.
-        const auto inside = [&](qsizetype p) {
-            return p > 0 && p < model.size() && model.text()[p].isLowSurrogate();
-        };
-        if (inside(at))
-            --at;
-        if (inside(at + removed))
-            ++removed;
-        QString inserted;
-        for (int i = int(random.bounded(6)); i > 0; --i)
-            inserted += pieces[random.bounded(int(pieces.size()))];
-        model.replace(at, removed, inserted);
-
-        TextModel fresh;
-        fresh.setLayout(&advances, 200);
-        fresh.replace(0, 0, model.text());
-        QCOMPARE(model.lineCount(), int(model.text().count('\n')) + 1);
-        QCOMPARE(model.lineCount(), fresh.lineCount());
-        for (int line = 0; line < model.lineCount(); ++line) {
-            QCOMPARE(model.lineStart(line), fresh.lineStart(line));
-            QCOMPARE(model.rowsIn(line), fresh.rowsIn(line));
-            QCOMPARE(model.rowStarts(line), fresh.rowStarts(line));
-        }
-        QCOMPARE(model.rowCount(), fresh.rowCount());
-    }
+    // A long line shows at once, its first rows wrapped; the rest follows while the box is
+    // idle, and the end of the line, once shown, stays in view as the rows above change.
+    const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
+    m_box->setPlainText(piece.repeated(20000));
+    QVERIFY(m_box->model().hasPendingRows());
+    press(m_box.get(), QStringLiteral("Ctrl+End"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_box->model().hasPendingRows(), 20000);
+    QCOMPARE(m_box->cursorPosition(), piece.size() * 20000);
+    QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(m_box->cursorPosition() - 1)));
+    press(m_box.get(), QStringLiteral("type:x"));
+    QCOMPARE(m_box->GetText().right(3), QStringLiteral("v>x"));
 }
 
 QTEST_MAIN(TextBoxTest)

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -34,6 +35,40 @@ QString withLineFeeds(QString text)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
+}
+
+// Whether text[from, to) reads right to left: its first strong character outside isolates
+// is right-to-left (as QString::isRightToLeft decides). Read no further than that character.
+bool startsRightToLeft(const TextStore& text, qsizetype from, qsizetype to)
+{
+    int isolates = 0;
+    for (qsizetype at = from; at < to; ++at) {
+        char32_t ch = text.at(at).unicode();
+        if (QChar::isHighSurrogate(ch) && at + 1 < to && text.at(at + 1).isLowSurrogate())
+            ch = QChar::surrogateToUcs4(char16_t(ch), text.at(++at).unicode());
+        switch (QChar::direction(ch)) {
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+            ++isolates;
+            break;
+        case QChar::DirPDI:
+            isolates = std::max(0, isolates - 1);
+            break;
+        case QChar::DirL:
+            if (isolates == 0)
+                return false;
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (isolates == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -83,6 +118,9 @@ void HtmlBox::relayout()
 
 void HtmlBox::changed()
 {
+    // Rows of long lines not wrapped yet are wrapped while nothing else is to be done.
+    if (m_model.hasPendingRows() && !m_wrapping.isActive())
+        m_wrapping.start(0, this);
     const int content = m_model.rowCount() * rowHeight() + 2 * kMargin;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(rowHeight());
@@ -172,9 +210,10 @@ void HtmlBox::Clear()
 void HtmlBox::setPlainText(const QString& text)
 {
     // Keeping the old text for screen readers would copy it: only when one listens.
-    const QString old = QAccessible::isActive() ? m_model.text() : QString();
-    m_model.replace(0, m_model.size(), withLineFeeds(text));
-    announceEdit(0, old, m_model.text());
+    const QString old = QAccessible::isActive() ? m_model.text().toString() : QString();
+    const QString typed = withLineFeeds(text);
+    m_model.replace(0, m_model.size(), typed);
+    announceEdit(0, old, typed);
     m_undo.clear();
     m_redo.clear();
     m_cursor = m_anchor = 0;
@@ -322,10 +361,8 @@ void HtmlBox::selectAll()
 std::pair<int, int> HtmlBox::rowOf(Place place) const
 {
     const int line = m_model.lineOf(place.position);
-    const std::vector<qsizetype>& starts = m_model.rowStarts(line);
-    const auto after = std::upper_bound(starts.begin(), starts.end(), place.position);
-    int row = int(after - starts.begin()) - 1;
-    if (place.upstream && row > 0 && starts[size_t(row)] == place.position)
+    int row = m_model.rowInLineOf(line, place.position);
+    if (place.upstream && row > 0 && m_model.rowStart(line, row) == place.position)
         --row;
     return {line, row};
 }
@@ -340,12 +377,12 @@ int HtmlBox::preeditOffset(int line, int rowInLine) const
 {
     if (m_preedit.text.isEmpty() || rowOf(cursorPlace()) != std::pair(line, rowInLine))
         return -1;
-    return int(m_cursor - m_model.rowStarts(line)[size_t(rowInLine)]);
+    return int(m_cursor - m_model.rowStart(line, rowInLine));
 }
 
 std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
 {
-    const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
+    const qsizetype start = m_model.rowStart(line, rowInLine);
     const qsizetype end = m_model.rowEnd(line, rowInLine);
     auto layout = std::make_unique<QTextLayout>(m_model.text().mid(start, end - start), font());
     // Every row of a line takes the line's direction: a right-to-left line's rows stand at
@@ -377,7 +414,7 @@ double HtmlBox::xOf(Place place) const
 {
     const auto [line, row] = rowOf(place);
     const auto layout = rowLayout(line, row);
-    int at = int(place.position - m_model.rowStarts(line)[size_t(row)]);
+    int at = int(place.position - m_model.rowStart(line, row));
     if (const int preedit = preeditOffset(line, row); preedit >= 0 && preedit <= at)
         at += place.position == m_cursor ? m_preedit.cursor : int(m_preedit.text.size());
     return layout->lineAt(0).cursorToX(at);
@@ -388,7 +425,7 @@ HtmlBox::Place HtmlBox::placeInRow(int row, double x, bool onCharacter) const
     row = std::clamp(row, 0, m_model.rowCount() - 1);
     const int line = m_model.lineOfRow(row);
     const int rowInLine = row - m_model.rowsBefore(line);
-    const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
+    const qsizetype start = m_model.rowStart(line, rowInLine);
     const auto layout = rowLayout(line, rowInLine);
     qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5),
                                                onCharacter ? QTextLine::CursorOnCharacter
@@ -408,7 +445,7 @@ HtmlBox::Place HtmlBox::rowEndPlace(int line, int rowInLine) const
         return {end};
     // A row that wraps after white space ends before it, as the space hangs past the edge;
     // one that wraps inside a word ends after its last character, on this row.
-    if (m_model.text()[end - 1].isSpace())
+    if (m_model.text().at(end - 1).isSpace())
         return {end - 1};
     return {end, true};
 }
@@ -428,11 +465,11 @@ QRect HtmlBox::characterRect(qsizetype position) const
         return QRect();
     const Place place{position};
     const auto [line, rowInLine] = rowOf(place);
-    const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
+    const qsizetype start = m_model.rowStart(line, rowInLine);
     const auto layout = rowLayout(line, rowInLine);
     const QTextLine row = layout->lineAt(0);
     const int from = int(position - start);
-    const int to = m_model.text()[position] == u'\n' ? from : layout->nextCursorPosition(from);
+    const int to = m_model.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
     const double left = std::min(row.cursorToX(from), row.cursorToX(to));
     const double right = std::max(row.cursorToX(from), row.cursorToX(to));
     const int y = kMargin + rowIndexOf(place) * rowHeight() - verticalScrollBar()->value();
@@ -467,16 +504,15 @@ bool HtmlBox::lineIsRightToLeft(int line) const
     // Asked for every row drawn; a line without a strong character is read to its end.
     if (m_direction.line != line || m_direction.revision != m_model.revision()) {
         const qsizetype start = m_model.lineStart(line);
-        m_direction = {
-            line, m_model.revision(),
-            QStringView(m_model.text()).mid(start, m_model.lineEnd(line) - start).isRightToLeft()};
+        m_direction = {line, m_model.revision(),
+                       startsRightToLeft(m_model.text(), start, m_model.lineEnd(line))};
     }
     return m_direction.rightToLeft;
 }
 
 HtmlBox::Place HtmlBox::target(Move how) const
 {
-    const QString& text = m_model.text();
+    const TextStore& text = m_model.text();
     const qsizetype at = m_cursor;
     const int line = m_model.lineOf(at);
     const qsizetype lineStart = m_model.lineStart(line);
@@ -509,9 +545,10 @@ HtmlBox::Place HtmlBox::target(Move how) const
     case Move::NextCluster:
         return {at == lineEnd ? std::min(text.size(), at + 1) : boundaries.nextCluster(at)};
     case Move::PreviousCodePoint:
-        return {at - ((at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate())
-                          ? 2
-                          : std::min<qsizetype>(at, 1))};
+        return {at -
+                ((at > 1 && text.at(at - 1).isLowSurrogate() && text.at(at - 2).isHighSurrogate())
+                     ? 2
+                     : std::min<qsizetype>(at, 1))};
     case Move::WordLeft:
         return {at == lineStart ? std::max<qsizetype>(0, at - 1) : boundaries.previousWord(at)};
     case Move::WordRight:
@@ -533,7 +570,7 @@ HtmlBox::Place HtmlBox::target(Move how) const
     }
     case Move::RowStart: {
         const auto [row, rowInLine] = rowOf(cursorPlace());
-        return {m_model.rowStarts(row)[size_t(rowInLine)]};
+        return {m_model.rowStart(row, rowInLine)};
     }
     case Move::RowEnd: {
         const auto [row, rowInLine] = rowOf(cursorPlace());
@@ -1002,10 +1039,31 @@ void HtmlBox::timerEvent(QTimerEvent* event)
         m_tripleClick.stop();
         return;
     }
+    if (event->timerId() == m_wrapping.timerId())
+        return wrapPending();
     if (event->timerId() != m_blink.timerId())
         return QAbstractScrollArea::timerEvent(event);
     m_cursorShown = !m_cursorShown;
     viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+}
+
+void HtmlBox::wrapPending()
+{
+    // The text at the top of the box stays where it is while rows above it change.
+    const int height = rowHeight();
+    const int scroll = verticalScrollBar()->value() - kMargin;
+    const Place top = placeInRow(std::max(0, scroll / height), 0);
+    const int offset = scroll - std::max(0, scroll / height) * height;
+    QElapsedTimer spent;
+    spent.start();
+    bool more = true;
+    while (more && spent.elapsed() < 4) // a key waits no longer than this
+        more = m_model.wrapPending(TextModel::kWrapBudget);
+    if (!more)
+        m_wrapping.stop();
+    changed();
+    if (scroll > 0)
+        verticalScrollBar()->setValue(rowIndexOf(top) * height + offset + kMargin);
 }
 
 // ---- painting -----------------------------------------------------------------------------
@@ -1032,7 +1090,7 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     for (int row = first; row <= last; ++row) {
         const int line = m_model.lineOfRow(row);
         const int rowInLine = row - m_model.rowsBefore(line);
-        const qsizetype start = m_model.rowStarts(line)[size_t(rowInLine)];
+        const qsizetype start = m_model.rowStart(line, rowInLine);
         const qsizetype end = m_model.rowEnd(line, rowInLine);
         const auto layout = rowLayout(line, rowInLine);
         const QPointF origin(kMargin, kMargin + row * height - scroll);

@@ -12,7 +12,7 @@
 namespace orvak {
 
 // The main window's text box: yellow on black, long lines wrapped on screen only. It keeps
-// the text as one string with '\n' between lines and lays out only the rows on screen, so
+// the text in a gap buffer with '\n' between lines and lays out only the rows on screen, so
 // a line of a million characters stays as quick to edit as a short one.
 // Tab moves the focus on; Ctrl+Tab types a tab character.
 class HtmlBox : public QAbstractScrollArea, public Document {
@@ -22,7 +22,7 @@ public:
     ~HtmlBox() override;
 
     // The text as typed: no-break spaces kept, each line break a '\n'.
-    QString GetText() const override { return m_model.text(); }
+    QString GetText() const override { return m_model.text().toString(); }
     // Empties the box as one step that Undo can take back.
     void Clear() override;
 
@@ -137,6 +137,8 @@ private:
     // The row of a place: its line and its row within the line.
     std::pair<int, int> rowOf(Place place) const;
     int rowIndexOf(Place place) const;
+    // Wraps what is pending for a few milliseconds.
+    void wrapPending();
     Place cursorPlace() const { return {m_cursor, m_upstream}; }
     void setCursorPlace(Place place, bool keepAnchor);
     // The row laid out for drawing and measuring, with the input method's text in the
@@ -194,6 +196,7 @@ private:
     QPoint m_lastMousePoint;
     QBasicTimer m_autoScroll;
     QBasicTimer m_tripleClick;
+    QBasicTimer m_wrapping; // rows of long lines still to wrap
     QPoint m_tripleClickPoint;
 };
 

@@ -63,9 +63,12 @@ public:
     void setCursorPosition(int position) override { box()->setCursorPosition(position); }
     QString text(int start, int end) const override
     {
-        return box()->GetText().mid(start, end - start);
+        const TextStore& text = box()->model().text();
+        start = int(std::clamp<qsizetype>(start, 0, text.size()));
+        end = int(std::clamp<qsizetype>(end, start, text.size()));
+        return text.mid(start, end - start);
     }
-    int characterCount() const override { return int(box()->GetText().size()); }
+    int characterCount() const override { return int(box()->model().size()); }
     QRect characterRect(int offset) const override
     {
         const QRect rect = box()->characterRect(offset);

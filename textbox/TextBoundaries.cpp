@@ -12,11 +12,13 @@ constexpr qsizetype kWindow = 256;
 using Kind = TextBoundaries::Kind;
 
 // The boundaries of one kind inside text[from, to), both ends included.
-std::vector<qsizetype> boundariesIn(QTextBoundaryFinder::BoundaryType type, const QString& text,
+std::vector<qsizetype> boundariesIn(QTextBoundaryFinder::BoundaryType type, const TextStore& text,
                                     qsizetype from, qsizetype to,
                                     std::vector<bool>* wordStarts = nullptr)
 {
-    QTextBoundaryFinder finder(type, text.constData() + from, to - from);
+    QString scratch;
+    const QStringView window = text.view(from, to - from, &scratch);
+    QTextBoundaryFinder finder(type, window.data(), window.size());
     std::vector<qsizetype> found;
     for (qsizetype at = 0; at != -1; at = finder.toNextBoundary()) {
         found.push_back(from + at);
@@ -67,7 +69,7 @@ TextBoundaries::Run TextBoundaries::runAround(qsizetype at, bool before) const
             if (wordStarts[segment])
                 return Kind::Word;
             for (qsizetype i = found[segment]; i < found[segment + 1]; ++i) {
-                if (!m_text[i].isSpace())
+                if (!m_text.at(i).isSpace())
                     return Kind::Other;
             }
             return Kind::Space;

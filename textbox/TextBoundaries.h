@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "TextStore.h"
 
 namespace orvak {
 
@@ -10,7 +10,7 @@ namespace orvak {
 class TextBoundaries {
 public:
     // The line is text[from, to).
-    TextBoundaries(const QString& text, qsizetype from, qsizetype to)
+    TextBoundaries(const TextStore& text, qsizetype from, qsizetype to)
         : m_text(text), m_from(from), m_to(to)
     {}
 
@@ -39,7 +39,7 @@ public:
 private:
     Run runAround(qsizetype at, bool before) const;
 
-    const QString& m_text;
+    const TextStore& m_text;
     qsizetype m_from;
     qsizetype m_to;
 };

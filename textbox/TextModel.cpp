@@ -57,7 +57,7 @@ bool hangs(QChar ch)
 // a line feed is one for both kinds, so a piece may hold many short lines.
 class TextModel::Pieces {
 public:
-    Pieces(QTextBoundaryFinder::BoundaryType type, const QString& text, qsizetype limit)
+    Pieces(QTextBoundaryFinder::BoundaryType type, const TextStore& text, qsizetype limit)
         : m_type(type), m_text(text), m_limit(limit)
     {}
 
@@ -95,11 +95,13 @@ private:
     {
         m_start = at;
         m_end = std::min(m_limit, at + size);
-        m_finder = QTextBoundaryFinder(m_type, m_text.constData() + at, m_end - at);
+        const QStringView piece = m_text.view(at, m_end - at, &m_scratch);
+        m_finder = QTextBoundaryFinder(m_type, piece.data(), piece.size());
     }
 
     QTextBoundaryFinder::BoundaryType m_type;
-    const QString& m_text;
+    const TextStore& m_text;
+    QString m_scratch; // a piece across the store's gap
     qsizetype m_limit;
     qsizetype m_start = 0;
     qsizetype m_end = 0;
@@ -107,7 +109,7 @@ private:
 };
 
 struct TextModel::Finders {
-    Finders(const QString& text, qsizetype limit)
+    Finders(const TextStore& text, qsizetype limit)
         : clusters(QTextBoundaryFinder::Grapheme, text, limit),
           lines(QTextBoundaryFinder::Line, text, limit)
     {}
@@ -174,10 +176,15 @@ void TextModel::replace(qsizetype position, qsizetype removed, QStringView inser
     const int first = lineOf(position);
     const int last = lineOf(position + removed);
     // The rows of the first line before the edit stay as they were.
-    std::vector<qsizetype> oldStarts;
-    if (std::vector<qsizetype>* known = cached(first))
-        oldStarts = std::move(*known);
-    m_text.replace(position, removed, inserted.data(), inserted.size());
+    std::optional<Cached> before;
+    for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
+        if (entry->line == first) {
+            before = std::move(*entry);
+            m_cache.erase(entry);
+            break;
+        }
+    }
+    m_text.replace(position, removed, inserted);
 
     // The starts of the lines after the change move; the lines inside it are found again.
     std::vector<qsizetype> starts;
@@ -199,35 +206,133 @@ void TextModel::replace(qsizetype position, qsizetype removed, QStringView inser
         m_rowsBefore.insertPartition(at, m_rowsBefore.positionOf(at));
     }
 
-    // Remembered rows of later lines move with them; those of lines the edit took are gone.
+    // Remembered rows of later lines keep their places in their lines; those of lines the
+    // edit took are gone.
     const int linesAdded = int(starts.size()) - (last - first);
     std::erase_if(m_cache,
                   [&](const Cached& entry) { return entry.line >= first && entry.line <= last; });
     for (Cached& entry : m_cache) {
-        if (entry.line > last) {
+        if (entry.line > last)
             entry.line += linesAdded;
-            for (qsizetype& start : entry.starts)
-                start += shift;
-        }
     }
 
-    if (!oldStarts.empty() && m_advances && m_width > 0) {
-        // Wrap the first line again from a row a little before the edit; within one line,
-        // stop where the rows fall as before.
-        const qsizetype from = std::max(lineStart(first), position - kLookaround);
-        size_t keep =
-            size_t(std::upper_bound(oldStarts.begin(), oldStarts.end(), from) - oldStarts.begin());
-        keep = std::max<size_t>(1, keep - 1);
-        std::vector<qsizetype> rows(oldStarts.begin(), oldStarts.begin() + qsizetype(keep));
+    if (before && m_advances && m_width > 0) {
+        // In the first line, the rows inside what was taken are gone and later ones move
+        // with the text; when the edit ends the line there, all after it are gone.
         const bool oneLine = starts.empty() && first == last;
-        wrap(first, rows.back(), &rows, oneLine ? &oldStarts : nullptr,
-             position + inserted.size() + kLookaround, shift);
-        setRows(first, int(rows.size()));
-        remember(first, std::move(rows));
+        const qsizetype at = position - lineStart(first);
+        Partitioning& rows = before->rows;
+        const size_t holding = rows.partitionOf(at);
+        if (oneLine) {
+            rows.removePartitions(holding + 1, rows.partitionOf(at + removed) - holding);
+            rows.insertText(holding, shift);
+        } else {
+            rows.removePartitions(holding + 1, rows.count() - holding - 1);
+        }
+        const auto moved = [&](qsizetype place) {
+            if (place == kNoLimit || place <= at)
+                return place;
+            return place >= at + removed ? place + shift : at;
+        };
+        std::vector<qsizetype> seams;
+        for (const qsizetype seam : before->seams) {
+            if (oneLine || seam < at)
+                seams.push_back(moved(seam));
+        }
+        before->seams = std::move(seams);
+        before->realUntil = oneLine || before->realUntil < at ? moved(before->realUntil) : kNoLimit;
+        before->line = first;
+        // Wrapped again from the row before the one a little before the edit; in one line,
+        // until the rows fall as before, or a little past the edit.
+        const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - kLookaround));
+        const qsizetype settled = position + inserted.size() + kLookaround;
+        wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled,
+                  settled + kWrapBudget, oneLine);
         rewrap(first + 1, first + int(starts.size()));
     } else {
         rewrap(first, first + int(starts.size()));
     }
+}
+
+void TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit,
+                          bool compare)
+{
+    const qsizetype base = lineStart(entry.line);
+    const qsizetype lineEnd = this->lineEnd(entry.line);
+    Partitioning& rows = entry.rows;
+    const qsizetype start = base + rows.positionOf(from);
+    std::vector<qsizetype> fresh;
+    const OldRows old{&rows, base, settled,
+                      entry.realUntil == kNoLimit ? kNoLimit : base + entry.realUntil};
+    const WrapEnd end = wrap(entry.line, start, &fresh, compare ? &old : nullptr, limit);
+    const bool toTheEnd = !end.stopped && end.at == lineEnd;
+
+    // The new rows take the place of the old ones up to where they end.
+    const size_t replaced =
+        !compare || toTheEnd ? rows.count() - from - 1 : rows.partitionOf(end.at - base) - from;
+    rows.removePartitions(from + 1, replaced);
+    for (size_t i = 0; i < fresh.size(); ++i)
+        rows.insertPartition(from + 1 + i, fresh[i] - base);
+
+    // Seams among the new rows are gone. Where `start` itself lies among rows of the average
+    // length, everything after it waits for the wrapping from before it.
+    const qsizetype startAt = start - base;
+    const qsizetype endAt = end.at - base;
+    const bool realStart = entry.realUntil >= startAt;
+    const auto seam = std::lower_bound(entry.seams.begin(), entry.seams.end(), startAt);
+    if (toTheEnd) {
+        entry.seams.erase(seam, entry.seams.end());
+        if (realStart)
+            entry.realUntil = kNoLimit;
+    } else {
+        entry.seams.erase(seam, std::lower_bound(seam, entry.seams.end(), endAt));
+        if (end.stopped) {
+            if (!compare)
+                estimateRest(entry);
+            if (realStart && (!compare || entry.realUntil <= endAt))
+                entry.realUntil = endAt;
+            else if (realStart)
+                entry.seams.insert(std::lower_bound(entry.seams.begin(), entry.seams.end(), endAt),
+                                   endAt);
+        }
+    }
+    setRows(entry.line, int(rows.count()));
+}
+
+void TextModel::estimateRest(Cached& entry) const
+{
+    Partitioning& rows = entry.rows;
+    const qsizetype length = lineEnd(entry.line) - lineStart(entry.line);
+    const qsizetype last = rows.positionOf(rows.count() - 1);
+    const qsizetype average =
+        std::max<qsizetype>(1, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
+    const qsizetype base = lineStart(entry.line);
+    for (qsizetype at = last + average; at < length; at += average) {
+        if (m_text.at(base + at).isLowSurrogate() && at + 1 < length)
+            ++at;
+        rows.insertPartition(rows.count(), at);
+    }
+}
+
+bool TextModel::hasPendingRows() const
+{
+    return std::any_of(m_cache.begin(), m_cache.end(),
+                       [](const Cached& entry) { return entry.pending(); });
+}
+
+bool TextModel::wrapPending(qsizetype budget)
+{
+    for (Cached& entry : m_cache) {
+        if (!entry.pending())
+            continue;
+        const qsizetype from =
+            entry.seams.empty() ? entry.realUntil : std::min(entry.seams.front(), entry.realUntil);
+        const qsizetype start = lineStart(entry.line) + from;
+        ++m_revision;
+        wrapAgain(entry, entry.rows.partitionOf(from), start, start + budget, true);
+        break;
+    }
+    return hasPendingRows();
 }
 
 void TextModel::rewrap(int firstLine, int lastLine)
@@ -237,11 +342,20 @@ void TextModel::rewrap(int firstLine, int lastLine)
     if (firstLine <= lastLine)
         finders.emplace(m_text, lineEnd(lastLine));
     for (int line = firstLine; line <= lastLine; ++line) {
-        starts.assign(1, lineStart(line));
-        wrap(line, lineStart(line), &starts, *finders);
-        setRows(line, int(starts.size()));
-        if (starts.size() > 1)
-            remember(line, starts);
+        const qsizetype base = lineStart(line);
+        starts.clear();
+        const WrapEnd end = wrap(line, base, &starts, *finders, nullptr, base + kWrapBudget);
+        if (!starts.empty()) {
+            Cached entry{line, {}, {}, end.stopped ? end.at - base : kNoLimit};
+            for (size_t i = 0; i < starts.size(); ++i)
+                entry.rows.insertPartition(i + 1, starts[i] - base);
+            if (end.stopped)
+                estimateRest(entry);
+            setRows(line, int(entry.rows.count()));
+            remember(std::move(entry));
+        } else {
+            setRows(line, 1);
+        }
     }
 }
 
@@ -250,33 +364,34 @@ void TextModel::setRows(int line, int rows)
     m_rowsBefore.insertText(size_t(line), rows - rowsIn(line));
 }
 
-void TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
-                     const std::vector<qsizetype>* old, qsizetype settled, qsizetype shift) const
+TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
+                                   const OldRows* old, qsizetype limit) const
 {
     Finders finders(m_text, lineEnd(line));
-    wrap(line, from, starts, finders, old, settled, shift);
+    return wrap(line, from, starts, finders, old, limit);
 }
 
-void TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts, Finders& finders,
-                     const std::vector<qsizetype>* old, qsizetype settled, qsizetype shift) const
+TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
+                                   Finders& finders, const OldRows* old, qsizetype limit) const
 {
-    if (!m_advances || m_width <= 0)
-        return;
     const qsizetype end = lineEnd(line);
-    const QChar* text = m_text.constData();
+    if (!m_advances || m_width <= 0)
+        return {end, false};
+    const TextStore& text = m_text;
+    QString scratch;
     const double tab = m_advances->tabStop();
     // Adds the width of the cluster at `at` to x; returns where the next one starts.
     const auto advance = [&](qsizetype at, double* x) {
-        const QChar ch = text[at];
+        const QChar ch = text.at(at);
         if (ch == u'\t') {
             *x = (std::floor(*x / tab) + 1) * tab;
             return at + 1;
         }
-        const qsizetype next = standsAlone(ch) && (at + 1 == end || standsAlone(text[at + 1]))
+        const qsizetype next = standsAlone(ch) && (at + 1 == end || standsAlone(text.at(at + 1)))
                                    ? at + 1
                                    : finders.clusters.next(at);
-        *x +=
-            next == at + 1 ? m_advances->of(ch) : m_advances->of(QStringView(text + at, next - at));
+        *x += next == at + 1 ? m_advances->of(ch)
+                             : m_advances->of(text.view(at, next - at, &scratch));
         return next;
     };
 
@@ -288,44 +403,48 @@ void TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts, F
     double x = 0;
     bool shaped = false;
     qsizetype rowStart = from;
+    WrapEnd ended{end, false};
     // Ends the row at `breakAt` (a little earlier when a shaped row is too wide); false when
-    // the rest of the line is known from the rows before the edit.
+    // the rest of the line is known from the rows before the edit, or left for later.
     const auto endRow = [&](qsizetype breakAt) {
         if (shaped)
             breakAt = fitted(rowStart, breakAt, finders);
         starts->push_back(breakAt);
         rowStart = breakAt;
-        if (old && breakAt > settled) {
+        if (old && breakAt > old->settled && breakAt <= old->realUntil) {
             // Past the edit, a row that starts where one started before is followed by the
             // same rows as before.
-            const auto same = std::lower_bound(old->begin(), old->end(), breakAt - shift);
-            if (same != old->end() && *same == breakAt - shift) {
-                for (auto rest = same + 1; rest != old->end(); ++rest)
-                    starts->push_back(*rest + shift);
+            const qsizetype at = breakAt - old->lineStart;
+            if (old->rows->positionOf(old->rows->partitionOf(at)) == at) {
+                ended = {breakAt, false};
                 return false;
             }
+        }
+        if (breakAt > limit) {
+            ended = {breakAt, true};
+            return false;
         }
         return true;
     };
     for (qsizetype at = from; at < end;) {
-        if (hangs(text[at])) {
+        if (hangs(text.at(at))) {
             at = advance(at, &x);
             continue;
         }
         double after = x;
         const qsizetype next = advance(at, &after);
         const bool plain =
-            next == at + 1 && (standsAlone(text[at]) || m_advances->inFont(text[at]));
+            next == at + 1 && (standsAlone(text.at(at)) || m_advances->inFont(text.at(at)));
         if (after > m_width && at > rowStart) {
             const qsizetype breakAt = finders.lines.last(rowStart, at);
             if (!endRow(breakAt > rowStart ? breakAt : at))
-                return;
+                return ended;
             // What moved down is measured again on its new row, then the cluster at `at`.
             x = 0;
             shaped = false;
             for (qsizetype k = rowStart; k < at;) {
                 const qsizetype following = advance(k, &x);
-                shaped = shaped || following != k + 1 || !m_advances->inFont(text[k]);
+                shaped = shaped || following != k + 1 || !m_advances->inFont(text.at(k));
                 k = following;
             }
             at = std::max(at, rowStart);
@@ -341,15 +460,17 @@ void TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts, F
         if (breakAt == end)
             break;
         if (!endRow(breakAt))
-            return;
+            return ended;
     }
+    return ended;
 }
 
 qsizetype TextModel::fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const
 {
     const qsizetype first = finders.clusters.next(rowStart);
+    QString scratch;
     const auto width = [&](qsizetype to) {
-        QStringView row(m_text.constData() + rowStart, to - rowStart);
+        QStringView row = m_text.view(rowStart, to - rowStart, &scratch);
         while (!row.isEmpty() && hangs(row.back()))
             row.chop(1);
         return m_advances->ofText(row);
@@ -369,47 +490,63 @@ qsizetype TextModel::fitted(qsizetype rowStart, qsizetype breakAt, Finders& find
     return std::max(breakAt, first);
 }
 
-std::vector<qsizetype>* TextModel::cached(int line) const
+TextModel::Cached& TextModel::remember(Cached entry) const
 {
-    for (Cached& entry : m_cache) {
-        if (entry.line == line)
-            return &entry.starts;
+    const int line = entry.line;
+    std::erase_if(m_cache, [line](const Cached& known) { return known.line == line; });
+    // Lines with rows still to wrap are kept until they are done.
+    if (m_cache.size() >= kCachedLines) {
+        const auto oldest = std::find_if(m_cache.begin(), m_cache.end(),
+                                         [](const Cached& known) { return !known.pending(); });
+        if (oldest != m_cache.end())
+            m_cache.erase(oldest);
     }
-    return nullptr;
+    m_cache.push_back(std::move(entry));
+    return m_cache.back();
 }
 
-const std::vector<qsizetype>& TextModel::remember(int line, std::vector<qsizetype> starts) const
+const Partitioning& TextModel::rowsOf(int line) const
 {
-    std::erase_if(m_cache, [line](const Cached& entry) { return entry.line == line; });
-    if (m_cache.size() >= kCachedLines)
-        m_cache.pop_front();
-    m_cache.push_back({line, std::move(starts)});
-    return m_cache.back().starts;
-}
-
-const std::vector<qsizetype>& TextModel::rowStarts(int line) const
-{
-    if (rowsIn(line) == 1) {
-        std::vector<qsizetype>& single = m_single[m_nextSingle++ % m_single.size()];
-        single.assign(1, lineStart(line));
-        return single;
-    }
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
         if (entry->line == line) {
             // Most recently used last.
             m_cache.splice(m_cache.end(), m_cache, entry);
-            return m_cache.back().starts;
+            return m_cache.back().rows;
         }
     }
-    std::vector<qsizetype> starts{lineStart(line)};
-    wrap(line, lineStart(line), &starts);
-    return remember(line, std::move(starts));
+    // Only lines whose rows are all known leave the cache: wrapped again, they come out
+    // as many as before.
+    const qsizetype base = lineStart(line);
+    std::vector<qsizetype> starts;
+    wrap(line, base, &starts);
+    Cached entry{line, {}, {}, kNoLimit};
+    for (size_t i = 0; i < starts.size(); ++i)
+        entry.rows.insertPartition(i + 1, starts[i] - base);
+    return remember(std::move(entry)).rows;
+}
+
+qsizetype TextModel::rowStart(int line, int rowInLine) const
+{
+    const qsizetype base = lineStart(line);
+    return rowInLine == 0 ? base : base + rowsOf(line).positionOf(size_t(rowInLine));
+}
+
+int TextModel::rowInLineOf(int line, qsizetype position) const
+{
+    return rowsIn(line) == 1 ? 0 : int(rowsOf(line).partitionOf(position - lineStart(line)));
+}
+
+std::vector<qsizetype> TextModel::rowStarts(int line) const
+{
+    std::vector<qsizetype> starts;
+    for (int row = 0; row < rowsIn(line); ++row)
+        starts.push_back(rowStart(line, row));
+    return starts;
 }
 
 qsizetype TextModel::rowEnd(int line, int rowInLine) const
 {
-    const std::vector<qsizetype>& starts = rowStarts(line);
-    return size_t(rowInLine) + 1 < starts.size() ? starts[size_t(rowInLine) + 1] : lineEnd(line);
+    return rowInLine + 1 < rowsIn(line) ? rowStart(line, rowInLine + 1) : lineEnd(line);
 }
 
 } // namespace orvak

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Partitioning.h"
+#include "TextStore.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
-#include <array>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <vector>
 
@@ -56,7 +57,7 @@ class TextModel {
 public:
     TextModel();
 
-    const QString& text() const { return m_text; }
+    const TextStore& text() const { return m_text; }
     qsizetype size() const { return m_text.size(); }
 
     // Wraps at this width with these character widths; every line is wrapped again.
@@ -82,49 +83,83 @@ public:
     int rowsIn(int line) const { return rowsBefore(line + 1) - rowsBefore(line); }
     // The line holding that row (counted over the whole text).
     int lineOfRow(int row) const;
-    // Where each row of the line starts; the first is the line's start.
-    const std::vector<qsizetype>& rowStarts(int line) const;
+    // Where a row of the line starts; row 0 at the line's start.
+    qsizetype rowStart(int line, int rowInLine) const;
+    // The row of the line that holds a position of it.
+    int rowInLineOf(int line, qsizetype position) const;
+    // Where each row of the line starts, all of them.
+    std::vector<qsizetype> rowStarts(int line) const;
     // Where the row ends (excluding the '\n', including hanging spaces).
     qsizetype rowEnd(int line, int rowInLine) const;
 
+    // An edit or a new layout wraps a long line only so far past its place; the rows after
+    // that are the line's old rows (moved with the text) or, where it had none, rows of the
+    // average length, until wrapPending() has wrapped them too.
+    bool hasPendingRows() const;
+    // Wraps about `budget` more units of what is pending; true while some is left.
+    bool wrapPending(qsizetype budget);
+    void wrapAllPending()
+    {
+        while (wrapPending(kWrapBudget)) {
+        }
+    }
+    // How far past an edit (or into a new long line) rows are wrapped at once.
+    static constexpr qsizetype kWrapBudget = 32 * 1024;
+
 private:
-    // Where the rows of a line start at the current width: from `from`, a row start, on;
-    // the starts before it are in *starts already. With `old` (the starts before an edit
-    // that moved what follows `settled` by `shift`), wrapping stops where the new starts
-    // meet the old ones again.
     class Pieces;
     struct Finders;
-    void wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
-              const std::vector<qsizetype>* old = nullptr, qsizetype settled = 0,
-              qsizetype shift = 0) const;
-    void wrap(int line, qsizetype from, std::vector<qsizetype>* starts, Finders& finders,
-              const std::vector<qsizetype>* old = nullptr, qsizetype settled = 0,
-              qsizetype shift = 0) const;
+    static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
+    // The rows of a long line, counted from the line's start. Rows after a seam may not be
+    // the ones wrapping gives (an edit stopped wrapping there), nor rows after `realUntil`
+    // (rows of the average length); both are wrapped while idle.
+    struct Cached {
+        int line;
+        Partitioning rows;
+        std::vector<qsizetype> seams;
+        qsizetype realUntil = kNoLimit;
+        bool pending() const { return !seams.empty() || realUntil != kNoLimit; }
+    };
+    // A line's rows before it is wrapped again, to stop where the new rows meet them past
+    // `settled`; trusted only as far as `realUntil`.
+    struct OldRows {
+        const Partitioning* rows;
+        qsizetype lineStart;
+        qsizetype settled;
+        qsizetype realUntil;
+    };
+    struct WrapEnd {
+        qsizetype at; // where the new rows end: a row start, or the line's end
+        bool stopped; // past the limit, not where the old rows resume
+    };
+    // Where the rows of a line start at the current width, from `from` (a row start) on,
+    // added to *starts; stops where they meet `old`, or at the first row start past `limit`.
+    WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
+                 const OldRows* old = nullptr, qsizetype limit = kNoLimit) const;
+    WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts, Finders& finders,
+                 const OldRows* old = nullptr, qsizetype limit = kNoLimit) const;
     // Where a row that would end at `breakAt` ends so that it is no wider than the box, as
     // the row is measured as a whole; one cluster at least.
     qsizetype fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
+    // Wraps the cached line again from its row `from` on, at most to `limit`: against its
+    // rows (already moved with the text), or, without `compare`, replacing them all.
+    void wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit, bool compare);
+    // Rows of the average length after the last row, to the line's end.
+    void estimateRest(Cached& entry) const;
     void setRows(int line, int rows);
-    std::vector<qsizetype>* cached(int line) const;
-    const std::vector<qsizetype>& remember(int line, std::vector<qsizetype> starts) const;
+    // The rows of a line of several; wrapped now when not remembered.
+    const Partitioning& rowsOf(int line) const;
+    Cached& remember(Cached entry) const;
 
-    QString m_text;
+    TextStore m_text;
     Partitioning m_lineStarts; // where each line starts
     Partitioning m_rowsBefore; // rows before each line, and all of them last
     const Advances* m_advances = nullptr;
     double m_width = 0;
     quint64 m_revision = 0;
-    // The row starts of the lines last asked about, newest last: an edit in a long line
-    // wraps again only from the row before it.
-    struct Cached {
-        int line;
-        std::vector<qsizetype> starts;
-    };
-    // A list, so that the starts handed out stay where they are while others come and go.
+    // The rows of the lines last asked about, newest last.
     mutable std::list<Cached> m_cache;
-    // Lines of one row are not remembered; their one start is handed out from here.
-    mutable std::array<std::vector<qsizetype>, 4> m_single;
-    mutable size_t m_nextSingle = 0;
 };
 
 } // namespace orvak

@@ -1,0 +1,184 @@
+// The text box's engine without its widget: the line and row index kept by edits against
+// a fresh wrap of the whole text, and long lines wrapped a part at a time.
+#include "TextBoxDriver.h"
+#include "TextModel.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace orvak;
+using namespace orvak::testing;
+
+class TextModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bookkeepingAfterRandomEdits();
+    void editsInALongLineWrapOnlyNearby_data();
+    void editsInALongLineWrapOnlyNearby();
+    void randomEditsInLongLines();
+};
+
+namespace {
+
+const QString kPiece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
+
+// The rows as the widget reads them: as many as counted, in order, inside their line.
+void verifyRows(const TextModel& model)
+{
+    int rows = 0;
+    for (int line = 0; line < model.lineCount(); ++line) {
+        const std::vector<qsizetype>& starts = model.rowStarts(line);
+        QVERIFY2(int(starts.size()) == model.rowsIn(line),
+                 qPrintable(QStringLiteral("line %1 of %2: %3 starts, %4 rows")
+                                .arg(line)
+                                .arg(model.lineCount())
+                                .arg(starts.size())
+                                .arg(model.rowsIn(line))));
+        QCOMPARE(starts.front(), model.lineStart(line));
+        for (size_t i = 1; i < starts.size(); ++i) {
+            QVERIFY(starts[i] > starts[i - 1]);
+            QVERIFY(starts[i] < model.lineEnd(line));
+        }
+        rows += model.rowsIn(line);
+    }
+    QCOMPARE(model.rowCount(), rows);
+}
+
+// Once all is wrapped, the rows are those of a model given the whole text at once.
+void verifySameAsFresh(TextModel& model, const Advances& advances, double width)
+{
+    model.wrapAllPending();
+    TextModel fresh;
+    fresh.setLayout(&advances, width);
+    fresh.replace(0, 0, model.text().toString());
+    fresh.wrapAllPending();
+    QCOMPARE(model.lineCount(), fresh.lineCount());
+    for (int line = 0; line < model.lineCount(); ++line) {
+        QCOMPARE(model.lineStart(line), fresh.lineStart(line));
+        QCOMPARE(model.rowsIn(line), fresh.rowsIn(line));
+        QCOMPARE(model.rowStarts(line), fresh.rowStarts(line));
+    }
+    QCOMPARE(model.rowCount(), fresh.rowCount());
+}
+
+} // namespace
+
+void TextModelTest::bookkeepingAfterRandomEdits()
+{
+    // Edits wrap a line again only around themselves: the rows must come out as a fresh
+    // wrap of the whole text gives them, clusters and long words included.
+    Advances advances(boxFont());
+    TextModel model;
+    model.setLayout(&advances, 200);
+    QRandomGenerator random(4242);
+    QString text; // what the model should hold
+    const QStringList pieces = {"ab",
+                                " ",
+                                "  ",
+                                "cd",
+                                "\n",
+                                "\t",
+                                "efg hij",
+                                "\n",
+                                "xxxxxxxxxxxxxxxxxxxx",
+                                "-",
+                                QString::fromUtf16(u"e\u0301"),
+                                QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+                                QString::fromUtf16(u"\u4E2D\u6587"),
+                                "http://a.example/b?c=d"};
+    for (int round = 0; round < 400; ++round) {
+        qsizetype at = random.bounded(int(model.size() + 1));
+        qsizetype removed = random.bounded(int(std::min<qsizetype>(model.size() - at, 12) + 1));
+        // Edits fall between characters, never inside a surrogate pair.
+        const auto inside = [&](qsizetype p) {
+            return p > 0 && p < model.size() && model.text().at(p).isLowSurrogate();
+        };
+        if (inside(at))
+            --at;
+        if (inside(at + removed))
+            ++removed;
+        QString inserted;
+        for (int i = int(random.bounded(6)); i > 0; --i)
+            inserted += pieces[random.bounded(int(pieces.size()))];
+        model.replace(at, removed, inserted);
+        text.replace(at, removed, inserted);
+        QCOMPARE(model.text().toString(), text);
+        QCOMPARE(model.lineCount(), int(text.count('\n')) + 1);
+        verifySameAsFresh(model, advances, 200);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TextModelTest::editsInALongLineWrapOnlyNearby_data()
+{
+    QTest::addColumn<double>("where");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<int>("removed");
+    // In a line that repeats one piece, an edit moves every later row: the rows meet the
+    // old ones again only by chance, so wrapping stops a little past the edit.
+    QTest::newRow("typed at the start") << 0.0 << "a" << 0;
+    QTest::newRow("typed in the middle") << 0.5 << "ab" << 0;
+    QTest::newRow("removed near the end") << 0.9 << "" << 3;
+    QTest::newRow("replaced") << 0.3 << "xyz" << 1;
+}
+
+void TextModelTest::editsInALongLineWrapOnlyNearby()
+{
+    QFETCH(double, where);
+    QFETCH(QString, inserted);
+    QFETCH(int, removed);
+    Advances advances(boxFont());
+    TextModel model;
+    model.setLayout(&advances, 300);
+    model.replace(0, 0, kPiece.repeated(8000) + QStringLiteral("\nshort line"));
+    QVERIFY(model.hasPendingRows()); // a new long line, too
+    verifyRows(model);
+    model.wrapAllPending();
+    bool pending = false;
+    for (int i = 0; i < 5; ++i) {
+        model.replace(qsizetype(double(model.lineEnd(0)) * where), removed, inserted);
+        pending = pending || model.hasPendingRows();
+        verifyRows(model);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(pending);
+    verifySameAsFresh(model, advances, 300);
+}
+
+void TextModelTest::randomEditsInLongLines()
+{
+    // Edits, some in rows still pending, with a little idle wrapping now and then.
+    Advances advances(boxFont());
+    TextModel model;
+    model.setLayout(&advances, 250);
+    model.replace(0, 0,
+                  kPiece.repeated(3000) + u'\n' + kPiece.repeated(2500) + QStringLiteral("\nend"));
+    QRandomGenerator random(77);
+    const QStringList pieces = {"a", " ", "<p>", "\n", "word ", "\u00e9", "--"};
+    qsizetype place = 0;
+    for (int round = 1; round <= 300; ++round) {
+        if (random.bounded(8) == 0)
+            place = random.bounded(int(model.size()));
+        place = std::clamp<qsizetype>(place + random.bounded(200) - 100, 0, model.size());
+        const qsizetype removed =
+            random.bounded(3) == 0
+                ? random.bounded(int(std::min<qsizetype>(model.size() - place, 30)) + 1)
+                : 0;
+        const QString inserted =
+            random.bounded(4) == 0 ? QString() : pieces[random.bounded(int(pieces.size()))];
+        model.replace(place, removed, inserted);
+        if (random.bounded(3) == 0)
+            model.wrapPending(4096);
+        verifyRows(model);
+        if (round % 100 == 0)
+            verifySameAsFresh(model, advances, 250);
+        if (QTest::currentTestFailed())
+            return qWarning("after edit %d (line %d): %lld units at %lld taken, \"%s\" put", round,
+                            model.lineOf(place), removed, place, qPrintable(inserted));
+    }
+}
+
+QTEST_MAIN(TextModelTest)
+#include "tst_text_model.moc"

@@ -1,0 +1,104 @@
+// The text box's gap buffer against a plain QString: random runs of edits that wander as
+// typing does, reads across the gap, and the room it holds as the text grows and shrinks.
+#include "TextStore.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace orvak;
+
+class TextStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void matchesAPlainString();
+    void readsAcrossTheGap_data();
+    void readsAcrossTheGap();
+    void roomFollowsTheText();
+};
+
+void TextStoreTest::matchesAPlainString()
+{
+    TextStore store;
+    QString plain;
+    QRandomGenerator random(1312);
+    qsizetype place = 0;
+    for (int round = 0; round < 20000; ++round) {
+        if (random.bounded(20) == 0)
+            place = random.bounded(int(plain.size() + 1));
+        place = std::min(place, plain.size());
+        const qsizetype removed =
+            random.bounded(int(std::min<qsizetype>(plain.size() - place, 40) + 1)) *
+            (random.bounded(3) == 0 ? 1 : 0);
+        // Now and then a paste far larger than the gap.
+        const int length =
+            random.bounded(50) == 0 ? int(random.bounded(20000)) : int(random.bounded(4));
+        QString inserted(length, QChar(u'a' + round % 26));
+        store.replace(place, removed, inserted);
+        plain.replace(place, removed, inserted);
+        place += inserted.size();
+        QCOMPARE(store.size(), plain.size());
+        if (round % 97 == 0 || length > 100)
+            QCOMPARE(store.toString(), plain);
+        if (!plain.isEmpty()) {
+            const qsizetype at = random.bounded(int(plain.size()));
+            QCOMPARE(store.at(at), plain.at(at));
+        }
+    }
+    QCOMPARE(store.toString(), plain);
+}
+
+void TextStoreTest::readsAcrossTheGap_data()
+{
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<int>("spans");
+    // The text is "0123456789" with the gap after "01234" (the last edit was there).
+    QTest::newRow("before the gap") << qsizetype(1) << qsizetype(3) << 1;
+    QTest::newRow("up to the gap") << qsizetype(0) << qsizetype(5) << 1;
+    QTest::newRow("from the gap") << qsizetype(5) << qsizetype(5) << 1;
+    QTest::newRow("across it") << qsizetype(3) << qsizetype(4) << 2;
+    QTest::newRow("all of it") << qsizetype(0) << qsizetype(10) << 2;
+    QTest::newRow("nothing at the gap") << qsizetype(5) << qsizetype(0) << 1;
+}
+
+void TextStoreTest::readsAcrossTheGap()
+{
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, length);
+    QFETCH(int, spans);
+    TextStore store;
+    store.replace(0, 0, u"01xx56789");
+    store.replace(2, 2, u"234");
+    const QString expected = QStringLiteral("0123456789").mid(position, length);
+
+    const auto parts = store.spans(position, length);
+    QCOMPARE(parts[0].toString() + parts[1].toString(), expected);
+    QCOMPARE(parts[1].isEmpty() ? 1 : 2, spans);
+    QString scratch;
+    QCOMPARE(store.view(position, length, &scratch).toString(), expected);
+    QCOMPARE(scratch.isEmpty(), spans == 1); // copied only across the gap
+    QCOMPARE(store.mid(position, length), expected);
+}
+
+void TextStoreTest::roomFollowsTheText()
+{
+    // Growing by typing keeps the room within an eighth of the text (and a little).
+    TextStore store;
+    const QString line(1000, u'x');
+    for (int i = 0; i < 4000; ++i)
+        store.replace(store.size() / 2, 0, line);
+    QCOMPARE(store.size(), qsizetype(4'000'000));
+    QVERIFY2(store.capacity() <= store.size() + store.size() / 8 + 4096,
+             qPrintable(QString::number(store.capacity())));
+
+    // Emptied, or nearly, it gives the room back.
+    store.replace(10, store.size() - 20, u"");
+    QCOMPARE(store.toString(), QString(20, u'x'));
+    QVERIFY2(store.capacity() <= 16384, qPrintable(QString::number(store.capacity())));
+    store.replace(0, store.size(), u"");
+    QCOMPARE(store.size(), qsizetype(0));
+    QVERIFY(store.capacity() <= 16384);
+}
+
+QTEST_MAIN(TextStoreTest)
+#include "tst_text_store.moc"

@@ -1,0 +1,102 @@
+#include "TextStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvak {
+namespace {
+
+// The gap a buffer gets when it has to grow: an eighth of the text, so that growing costs
+// amortised O(1) per unit typed, and a little more than the text at most.
+constexpr qsizetype kMinimumGap = 4096;
+constexpr qsizetype kMaximumGap = qsizetype(64) << 20;
+
+qsizetype gapFor(qsizetype size)
+{
+    return std::clamp(size / 8, kMinimumGap, kMaximumGap);
+}
+
+} // namespace
+
+void TextStore::replace(qsizetype position, qsizetype removed, QStringView inserted)
+{
+    Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= m_size);
+    const qsizetype size = m_size - removed + inserted.size();
+    if (size > m_capacity || m_capacity > 4 * size + 2 * kMinimumGap) {
+        // Grown past the buffer, or most of it empty: a new buffer, each unit moved once.
+        reallocate(position, removed, size);
+    } else {
+        moveGap(position + removed);
+        m_gapStart = position;
+        m_size -= removed;
+    }
+    if (!inserted.isEmpty())
+        std::memcpy(m_data.get() + m_gapStart, inserted.utf16(), size_t(inserted.size()) * 2);
+    m_gapStart += inserted.size();
+    m_size += inserted.size();
+}
+
+void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size)
+{
+    const qsizetype capacity = size + gapFor(size);
+    auto data = std::unique_ptr<char16_t[]>(new char16_t[size_t(capacity)]);
+    const auto copy = [&](qsizetype from, qsizetype length, char16_t* to) {
+        for (const QStringView part : spans(from, length)) {
+            if (part.isEmpty())
+                continue;
+            std::memcpy(to, part.utf16(), size_t(part.size()) * 2);
+            to += part.size();
+        }
+    };
+    const qsizetype after = m_size - position - removed;
+    copy(0, position, data.get());
+    copy(position + removed, after, data.get() + capacity - after);
+    m_data = std::move(data);
+    m_capacity = capacity;
+    m_size -= removed;
+    m_gapStart = position;
+}
+
+void TextStore::moveGap(qsizetype to)
+{
+    char16_t* const data = m_data.get();
+    const qsizetype gap = gapLength();
+    if (to < m_gapStart)
+        std::memmove(data + to + gap, data + to, size_t(m_gapStart - to) * 2);
+    else if (to > m_gapStart)
+        std::memmove(data + m_gapStart, data + m_gapStart + gap, size_t(to - m_gapStart) * 2);
+    m_gapStart = to;
+}
+
+std::array<QStringView, 2> TextStore::spans(qsizetype position, qsizetype length) const
+{
+    Q_ASSERT(position >= 0 && length >= 0 && position + length <= m_size);
+    const char16_t* const data = m_data.get();
+    const qsizetype end = position + length;
+    if (end <= m_gapStart)
+        return {QStringView(data + position, length), QStringView()};
+    if (position >= m_gapStart)
+        return {QStringView(data + position + gapLength(), length), QStringView()};
+    return {QStringView(data + position, m_gapStart - position),
+            QStringView(data + m_capacity - (m_size - m_gapStart), end - m_gapStart)};
+}
+
+QStringView TextStore::view(qsizetype position, qsizetype length, QString* scratch) const
+{
+    const auto parts = spans(position, length);
+    if (parts[1].isEmpty())
+        return parts[0];
+    scratch->resize(0); // keeps its room for the next copy
+    scratch->append(parts[0]).append(parts[1]);
+    return *scratch;
+}
+
+QString TextStore::mid(qsizetype position, qsizetype length) const
+{
+    const auto parts = spans(position, length);
+    QString text;
+    text.reserve(length);
+    return text.append(parts[0]).append(parts[1]);
+}
+
+} // namespace orvak

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <memory>
+
+namespace orvak {
+
+// The text as UTF-16 units in one buffer with a gap at the place last edited (a gap buffer).
+// Typing goes into the gap, so an edit moves only the units between the last edit and this
+// one, never the whole text; the gap grows with the text, and the buffer shrinks again when
+// most of the text is removed.
+//
+// A gap buffer rather than a piece table or a rope: edits in a text box come in runs at one
+// place, reading a unit is one comparison, and the storage is the text plus one gap, with no
+// pieces to merge or nodes to balance. Reads never move the gap: a stretch across it comes
+// back as two spans, or is copied for a caller that needs it in one piece.
+class TextStore {
+public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    QChar at(qsizetype position) const
+    {
+        return QChar(m_data[size_t(position < m_gapStart ? position : position + gapLength())]);
+    }
+
+    // Replaces `removed` units at `position` with `inserted`, which must not be a view of
+    // this store.
+    void replace(qsizetype position, qsizetype removed, QStringView inserted);
+
+    // The stretch [position, position + length) as one or two spans in order; the second is
+    // empty when the stretch does not cross the gap.
+    std::array<QStringView, 2> spans(qsizetype position, qsizetype length) const;
+    // The stretch in one piece: a view into the store, or, across the gap, of a copy kept in
+    // *scratch. Valid until the next edit, or until *scratch changes.
+    QStringView view(qsizetype position, qsizetype length, QString* scratch) const;
+    QString mid(qsizetype position, qsizetype length) const;
+    QString toString() const { return mid(0, m_size); }
+
+    // Units held, gap included.
+    qsizetype capacity() const { return m_capacity; }
+
+private:
+    qsizetype gapLength() const { return m_capacity - m_size; }
+    void moveGap(qsizetype to);
+    // A new buffer for a text of `size` units once `removed` units at `position` are gone,
+    // with the gap at `position`.
+    void reallocate(qsizetype position, qsizetype removed, qsizetype size);
+
+    std::unique_ptr<char16_t[]> m_data; // left uninitialised: nothing reads the gap
+    qsizetype m_capacity = 0;
+    qsizetype m_size = 0;
+    qsizetype m_gapStart = 0;
+};
+
+} // namespace orvak
