@@ -204,8 +204,8 @@ void typing(benchmark::State& state, const QString& text)
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&box, Qt::Key_A);
+        // The update the key asked for, painted as the event loop would paint it.
         QCoreApplication::sendPostedEvents();
-        box.viewport()->repaint();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e3);
@@ -243,7 +243,7 @@ BENCHMARK(BM_TypeInLongLine)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInLargeText)
     ->ArgNames({"KiB", "end0_start1_middle2"})
-    ->ArgsProduct({{10 * 1024, 100 * 1024}, {0, 1, 2}})
+    ->ArgsProduct({{4, 10 * 1024, 100 * 1024}, {0, 1, 2}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

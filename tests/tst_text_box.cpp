@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void cleanup();
     void keys_data();
     void keys();
+    void shownAsAFullRepaintShowsIt_data();
+    void shownAsAFullRepaintShowsIt();
     void pasteTurnsEveryLineBreakIntoOne();
     void wrappedRowsAndTheirEnds();
     void mouse();
@@ -108,6 +111,46 @@ void TextBoxTest::keys()
     QFETCH(QStringList, keys);
     QFETCH(QString, after);
     QCOMPARE(afterKeys(*m_box, before, keys), after);
+}
+
+void TextBoxTest::shownAsAFullRepaintShowsIt_data()
+{
+    keys_data();
+    const QString row = QStringLiteral("<li><a href=\"/x\">one two</a></li> ");
+    const QString page = row.repeated(40) + u'\n' + row.repeated(3);
+    QTest::newRow("typing moves words to the next row")
+        << "<p>|" + page << QStringList{"type:some more words"} << QString();
+    QTest::newRow("deleting pulls words back")
+        << row.repeated(3) + "|" + row.repeated(8) << QStringList{"Ctrl+Delete", "Ctrl+Delete"}
+        << QString();
+    QTest::newRow("a new line in a wrapped line")
+        << row + "|" + page << QStringList{"Return"} << QString();
+}
+
+void TextBoxTest::shownAsAFullRepaintShowsIt()
+{
+    // Edits paint only the rows they change: what is on screen then must be what painting
+    // the whole box shows.
+    QFETCH(QString, before);
+    QFETCH(QStringList, keys);
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // the cursor stays on
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        return m_box->screen()->grabWindow(m_box->winId()).toImage();
+    };
+    load(*m_box, before);
+    onScreen();
+    for (const QString& key : keys) {
+        press(m_box.get(), key);
+        onScreen();
+    }
+    const QImage shown = onScreen();
+    m_box->viewport()->repaint();
+    const QImage whole = onScreen();
+    QApplication::setCursorFlashTime(flashTime);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, whole);
 }
 
 void TextBoxTest::pasteTurnsEveryLineBreakIntoOne()

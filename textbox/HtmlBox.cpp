@@ -116,7 +116,7 @@ void HtmlBox::relayout()
     changed();
 }
 
-void HtmlBox::changed()
+void HtmlBox::changed(TextModel::Rows rows)
 {
     // Rows of long lines not wrapped yet are wrapped while nothing else is to be done.
     if (m_model.hasPendingRows() && !m_wrapping.isActive())
@@ -125,7 +125,16 @@ void HtmlBox::changed()
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(rowHeight());
     verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
-    viewport()->update();
+    const int scroll = verticalScrollBar()->value();
+    const int height = rowHeight();
+    const int top =
+        std::max(0, std::min(rows.first, m_model.rowCount()) * height + kMargin - scroll);
+    const int bottom =
+        rows.last >= m_model.rowCount()
+            ? viewport()->height()
+            : std::min(viewport()->height(), (rows.last + 1) * height + kMargin - scroll);
+    if (bottom > top)
+        viewport()->update(0, top, viewport()->width(), bottom - top);
 }
 
 void HtmlBox::resizeEvent(QResizeEvent* event)
@@ -155,7 +164,7 @@ void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inse
               inserted.size(), QString(),
               m_cursor,        m_anchor,
               typing,          joined};
-    m_model.replace(position, removed, inserted);
+    const TextModel::Rows rows = m_model.replace(position, removed, inserted);
     announceEdit(position, edit.removed, inserted);
     m_redo.clear();
     // Typing runs (the first key of one may replace a selection) and runs of Backspace or
@@ -179,7 +188,7 @@ void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inse
     m_upstream = false;
     m_goalX = -1;
     announceCursor();
-    changed();
+    changed(rows);
     ensureCursorVisible();
     restartBlink();
 }

@@ -120,7 +120,9 @@ private:
     Place target(Move how) const;
     bool lineIsRightToLeft(int line) const;
     void relayout();
-    void changed();
+    // After a change of the text or the layout: the scroll range, and these rows painted
+    // again.
+    void changed(TextModel::Rows rows = {});
     void ensureCursorVisible();
     // Tells screen readers, when one listens, what changed.
     void announceEdit(qsizetype position, const QString& removed, const QString& inserted);

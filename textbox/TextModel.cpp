@@ -170,11 +170,14 @@ int TextModel::lineOfRow(int row) const
     return std::min(int(m_rowsBefore.partitionOf(row)), lineCount() - 1);
 }
 
-void TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
+TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
 {
     ++m_revision;
     const int first = lineOf(position);
     const int last = lineOf(position + removed);
+    const int rowsAbove = rowsBefore(first);
+    const int rowsThen = rowCount();
+    Rows changed{rowsAbove};
     // The rows of the first line before the edit stay as they were.
     std::optional<Cached> before;
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
@@ -246,12 +249,17 @@ void TextModel::replace(qsizetype position, qsizetype removed, QStringView inser
         // until the rows fall as before, or a little past the edit.
         const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - kLookaround));
         const qsizetype settled = position + inserted.size() + kLookaround;
+        changed.first += int(from > 0 ? from - 1 : 0);
         wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled,
                   settled + kWrapBudget, oneLine);
         rewrap(first + 1, first + int(starts.size()));
     } else {
         rewrap(first, first + int(starts.size()));
     }
+    // Within one line that keeps its rows, the rows after it stay as they were.
+    if (first == last && starts.empty() && rowCount() == rowsThen)
+        changed.last = rowsAbove + rowsIn(first) - 1;
+    return changed;
 }
 
 void TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit,

@@ -63,8 +63,14 @@ public:
     // Wraps at this width with these character widths; every line is wrapped again.
     void setLayout(const Advances* advances, double width);
 
-    // Replaces `removed` units at `position` with `inserted`.
-    void replace(qsizetype position, qsizetype removed, QStringView inserted);
+    // Rows by their index over the whole text, `last` included.
+    struct Rows {
+        int first = 0;
+        int last = std::numeric_limits<int>::max(); // the maximum: to the end
+    };
+    // Replaces `removed` units at `position` with `inserted`; returns the rows that may
+    // show differently.
+    Rows replace(qsizetype position, qsizetype removed, QStringView inserted);
 
     // Moves on with every change of the text or of the layout.
     quint64 revision() const { return m_revision; }
