@@ -195,11 +195,11 @@ void typing(benchmark::State& state, const QString& text)
     settle(box);
     std::vector<double> times;
     for (auto _ : state) {
-        // Rows of a long line left to wrap while idle get up to 200 ms between keys, as a
-        // typist leaves them.
+        // Work left for idle time (rows of a long line to wrap, the text to bring to the
+        // cursor) gets up to 200 ms between keys, as a typist leaves it.
         QElapsedTimer idle;
         idle.start();
-        while (box.model().hasPendingRows() && idle.elapsed() < 200)
+        while (box.hasIdleWork() && idle.elapsed() < 200)
             QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();

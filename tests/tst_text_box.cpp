@@ -20,6 +20,26 @@ using namespace orvak;
 
 using namespace orvak::testing;
 
+namespace {
+
+// What is on screen, once what waits to be painted is.
+QImage onScreen(HtmlBox& box)
+{
+    QCoreApplication::sendPostedEvents();
+    return box.screen()->grabWindow(box.winId()).toImage();
+}
+
+// The box paints only what changed: what is on screen must be what painting it all shows.
+void verifyShownAsWhole(HtmlBox& box)
+{
+    const QImage shown = onScreen(box);
+    box.viewport()->repaint();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, onScreen(box));
+}
+
+} // namespace
+
 class TextBoxTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -135,22 +155,14 @@ void TextBoxTest::shownAsAFullRepaintShowsIt()
     QFETCH(QStringList, keys);
     const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0); // the cursor stays on
-    const auto onScreen = [&] {
-        QCoreApplication::processEvents();
-        return m_box->screen()->grabWindow(m_box->winId()).toImage();
-    };
     load(*m_box, before);
-    onScreen();
+    QCoreApplication::processEvents();
     for (const QString& key : keys) {
         press(m_box.get(), key);
-        onScreen();
+        QCoreApplication::processEvents();
     }
-    const QImage shown = onScreen();
-    m_box->viewport()->repaint();
-    const QImage whole = onScreen();
+    verifyShownAsWhole(*m_box);
     QApplication::setCursorFlashTime(flashTime);
-    QVERIFY(!shown.isNull());
-    QCOMPARE(shown, whole);
 }
 
 void TextBoxTest::pasteTurnsEveryLineBreakIntoOne()
@@ -346,16 +358,38 @@ void TextBoxTest::selectingPastTheEdgeScrolls()
 void TextBoxTest::longLineIsWrappedWhileIdle()
 {
     // A long line shows at once, its first rows wrapped; the rest follows while the box is
-    // idle, and the end of the line, once shown, stays in view as the rows above change.
+    // idle. What shows follows the wrapping, and the end of the line, once shown, stays in
+    // view as the rows above change.
     const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
-    m_box->setPlainText(piece.repeated(20000));
-    QVERIFY(m_box->model().hasPendingRows());
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // the cursor stays on
+    QScrollBar* bar = m_box->verticalScrollBar();
+    for (const QString& key : {QStringLiteral("Ctrl+End"), QString()}) {
+        m_box->setPlainText(piece.repeated(30000));
+        QVERIFY(m_box->model().hasPendingRows());
+        if (key.isEmpty())
+            bar->setValue(bar->maximum() / 2); // the scroll bar dragged half way
+        else
+            press(m_box.get(), key);
+        for (int i = 0; i < 5 && m_box->hasIdleWork(); ++i) {
+            QTest::qWait(20); // a few slices of wrapping
+            verifyShownAsWhole(*m_box);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
+        verifyShownAsWhole(*m_box);
+    }
+    QApplication::setCursorFlashTime(flashTime);
+
     press(m_box.get(), QStringLiteral("Ctrl+End"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_box->model().hasPendingRows(), 20000);
-    QCOMPARE(m_box->cursorPosition(), piece.size() * 20000);
+    QCOMPARE(m_box->cursorPosition(), piece.size() * 30000);
     QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(m_box->cursorPosition() - 1)));
     press(m_box.get(), QStringLiteral("type:x"));
     QCOMPARE(m_box->GetText().right(3), QStringLiteral("v>x"));
+    // Far from the last edit, the text is readied for edits where the cursor went.
+    press(m_box.get(), QStringLiteral("Ctrl+Home"));
+    QVERIFY(!m_box->model().editIsPrepared(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
+    QVERIFY(m_box->model().editIsPrepared(0));
 }
 
 QTEST_MAIN(TextBoxTest)

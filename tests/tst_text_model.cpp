@@ -16,13 +16,15 @@ private Q_SLOTS:
     void editsInALongLineWrapOnlyNearby_data();
     void editsInALongLineWrapOnlyNearby();
     void randomEditsInLongLines();
+    void aLongLineReplacedByAnother();
 };
 
 namespace {
 
 const QString kPiece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
 
-// The rows as the widget reads them: as many as counted, in order, inside their line.
+// The rows as the widget reads them: as many as counted, in order, inside their line, and
+// none longer than a row of the narrowest characters (rows still to wrap included).
 void verifyRows(const TextModel& model)
 {
     int rows = 0;
@@ -39,6 +41,9 @@ void verifyRows(const TextModel& model)
             QVERIFY(starts[i] > starts[i - 1]);
             QVERIFY(starts[i] < model.lineEnd(line));
         }
+        for (int row = 0; row < model.rowsIn(line); ++row)
+            QVERIFY(model.rowEnd(line, row) - model.rowStart(line, row) <=
+                    qsizetype(model.width()));
         rows += model.rowsIn(line);
     }
     QCOMPARE(model.rowCount(), rows);
@@ -166,8 +171,11 @@ void TextModelTest::randomEditsInLongLines()
             random.bounded(3) == 0
                 ? random.bounded(int(std::min<qsizetype>(model.size() - place, 30)) + 1)
                 : 0;
-        const QString inserted =
-            random.bounded(4) == 0 ? QString() : pieces[random.bounded(int(pieces.size()))];
+        // Now and then a paste of more than is wrapped at once.
+        const QString inserted = random.bounded(50) == 0 ? kPiece.repeated(1000)
+                                 : random.bounded(4) == 0
+                                     ? QString()
+                                     : pieces[random.bounded(int(pieces.size()))];
         model.replace(place, removed, inserted);
         if (random.bounded(3) == 0)
             model.wrapPending(4096);
@@ -178,6 +186,20 @@ void TextModelTest::randomEditsInLongLines()
             return qWarning("after edit %d (line %d): %lld units at %lld taken, \"%s\" put", round,
                             model.lineOf(place), removed, place, qPrintable(inserted));
     }
+}
+
+void TextModelTest::aLongLineReplacedByAnother()
+{
+    Advances advances(boxFont());
+    TextModel model;
+    model.setLayout(&advances, 300);
+    model.replace(0, 0, kPiece.repeated(8000));
+    model.wrapAllPending();
+    // Wrapped a part at a time like any long line that comes in.
+    model.replace(0, model.size(), QStringLiteral("<p>some text</p>").repeated(20000));
+    QVERIFY(model.hasPendingRows());
+    verifyRows(model);
+    verifySameAsFresh(model, advances, 300);
 }
 
 QTEST_MAIN(TextModelTest)

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void readsAcrossTheGap_data();
     void readsAcrossTheGap();
     void roomFollowsTheText();
+    void gapComesToAPlaceStepByStep();
 };
 
 void TextStoreTest::matchesAPlainString()
@@ -98,6 +99,26 @@ void TextStoreTest::roomFollowsTheText()
     store.replace(0, store.size(), u"");
     QCOMPARE(store.size(), qsizetype(0));
     QVERIFY(store.capacity() <= 16384);
+}
+
+void TextStoreTest::gapComesToAPlaceStepByStep()
+{
+    TextStore store;
+    QString plain;
+    for (int i = 0; i < 1000; ++i)
+        plain += QString::number(i) + u' ';
+    store.replace(0, 0, plain); // the gap at the end
+    QVERIFY(!store.gapIsNear(0, 100));
+    int steps = 0;
+    while (store.moveGapToward(0, 1000, 100)) {
+        ++steps;
+        QCOMPARE(store.toString(), plain);
+    }
+    QCOMPARE(steps, int(plain.size() - 100 - 1) / 1000);
+    QVERIFY(store.gapIsNear(0, 100));
+    QVERIFY(!store.moveGapToward(0, 1000, 100)); // nothing more to do
+    store.replace(0, 0, u"x");
+    QCOMPARE(store.toString(), u'x' + plain);
 }
 
 QTEST_MAIN(TextStoreTest)

@@ -30,10 +30,15 @@ constexpr qsizetype kSurrounding = 1024;
 // box keeps between lines.
 QString withLineFeeds(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // Each is looked for first: a text without them is neither copied nor written.
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    for (const QChar separator : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)}) {
+        if (text.contains(separator))
+            text.replace(separator, u'\n');
+    }
     return text;
 }
 
@@ -118,9 +123,7 @@ void HtmlBox::relayout()
 
 void HtmlBox::changed(TextModel::Rows rows)
 {
-    // Rows of long lines not wrapped yet are wrapped while nothing else is to be done.
-    if (m_model.hasPendingRows() && !m_wrapping.isActive())
-        m_wrapping.start(0, this);
+    startIdleWork();
     const int content = m_model.rowCount() * rowHeight() + 2 * kMargin;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(rowHeight());
@@ -152,7 +155,8 @@ void HtmlBox::changeEvent(QEvent* event)
 
 void HtmlBox::scrollContentsBy(int, int)
 {
-    viewport()->update();
+    if (!m_keepPainted)
+        viewport()->update();
 }
 
 // ---- editing -------------------------------------------------------------------------
@@ -603,6 +607,7 @@ void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
     restartBlink();
     announceCursor();
     viewport()->update();
+    startIdleWork();
 }
 
 void HtmlBox::move(Move how, bool keepAnchor)
@@ -1048,15 +1053,26 @@ void HtmlBox::timerEvent(QTimerEvent* event)
         m_tripleClick.stop();
         return;
     }
-    if (event->timerId() == m_wrapping.timerId())
-        return wrapPending();
+    if (event->timerId() == m_idleWork.timerId())
+        return idleWork();
     if (event->timerId() != m_blink.timerId())
         return QAbstractScrollArea::timerEvent(event);
     m_cursorShown = !m_cursorShown;
     viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
 }
 
-void HtmlBox::wrapPending()
+bool HtmlBox::hasIdleWork() const
+{
+    return m_model.hasPendingRows() || !m_model.editIsPrepared(m_cursor);
+}
+
+void HtmlBox::startIdleWork()
+{
+    if (!m_idleWork.isActive() && hasIdleWork())
+        m_idleWork.start(0, this);
+}
+
+void HtmlBox::idleWork()
 {
     // The text at the top of the box stays where it is while rows above it change.
     const int height = rowHeight();
@@ -1065,14 +1081,26 @@ void HtmlBox::wrapPending()
     const int offset = scroll - std::max(0, scroll / height) * height;
     QElapsedTimer spent;
     spent.start();
+    // A key waits no longer than this. The text comes to the cursor first, a step at a
+    // time, so that the first key there is quick; and is ready there again after wrapping.
+    m_model.prepareEditAt(m_cursor);
+    const qsizetype bottom = placeAt(viewport()->rect().bottomRight()).position;
+    std::pair<qsizetype, qsizetype> wrapped{m_model.size(), -1};
     bool more = true;
-    while (more && spent.elapsed() < 4) // a key waits no longer than this
-        more = m_model.wrapPending(TextModel::kWrapBudget);
-    if (!more)
-        m_wrapping.stop();
-    changed();
-    if (scroll > 0)
+    while (more && spent.elapsed() < 4)
+        more = m_model.wrapPending(TextModel::kWrapBudget, &wrapped);
+    m_model.prepareEditAt(m_cursor);
+    if (!hasIdleWork())
+        m_idleWork.stop();
+    // Rows on screen change only where the text on screen was wrapped again.
+    changed({std::numeric_limits<int>::max(), -1});
+    if (scroll > 0) {
+        m_keepPainted = true;
         verticalScrollBar()->setValue(rowIndexOf(top) * height + offset + kMargin);
+        m_keepPainted = false;
+    }
+    if (wrapped.second >= top.position && wrapped.first <= bottom)
+        viewport()->update();
 }
 
 // ---- painting -----------------------------------------------------------------------------

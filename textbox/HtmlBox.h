@@ -42,6 +42,9 @@ public:
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return m_model.rowCount(); }
     const TextModel& model() const { return m_model; }
+    // Whether work waits for the box to be idle: rows of long lines to wrap, or the text to
+    // ready for edits where the cursor is.
+    bool hasIdleWork() const;
 
 public Q_SLOTS:
     void undo();
@@ -139,8 +142,9 @@ private:
     // The row of a place: its line and its row within the line.
     std::pair<int, int> rowOf(Place place) const;
     int rowIndexOf(Place place) const;
-    // Wraps what is pending for a few milliseconds.
-    void wrapPending();
+    // Wraps what is pending, and brings the text to the cursor, a few milliseconds at a time.
+    void startIdleWork();
+    void idleWork();
     Place cursorPlace() const { return {m_cursor, m_upstream}; }
     void setCursorPlace(Place place, bool keepAnchor);
     // The row laid out for drawing and measuring, with the input method's text in the
@@ -198,7 +202,8 @@ private:
     QPoint m_lastMousePoint;
     QBasicTimer m_autoScroll;
     QBasicTimer m_tripleClick;
-    QBasicTimer m_wrapping; // rows of long lines still to wrap
+    QBasicTimer m_idleWork;     // rows of long lines still to wrap, the text to bring to the cursor
+    bool m_keepPainted = false; // scrolled to keep the same text on screen
     QPoint m_tripleClickPoint;
 };
 

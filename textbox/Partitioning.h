@@ -35,7 +35,7 @@ public:
         m_gapLength += count;
     }
 
-private:
+    // Brings the gap to `at`, where the next changes are expected.
     void moveGap(size_t at)
     {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -49,6 +49,7 @@ private:
         m_gapStart = at;
     }
 
+private:
     std::vector<T> m_body;
     size_t m_gapStart = 0;
     size_t m_gapLength = 0;
@@ -107,6 +108,15 @@ public:
         m_body.erase(first, n);
         m_stepPartition -= std::min(m_stepPartition, n);
         m_stepPartition = std::max(m_stepPartition, first == 0 ? 0 : first - 1);
+    }
+
+    // Readies the partitions around `partition` for changes: later changes there move
+    // nothing else.
+    void prepareAt(size_t partition)
+    {
+        if (m_stepLength != 0)
+            applyStep(count() - 1);
+        m_body.moveGap(std::min(partition, count()));
     }
 
     // The last partition that starts at or before `position`.

@@ -178,6 +178,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     const int rowsAbove = rowsBefore(first);
     const int rowsThen = rowCount();
     Rows changed{rowsAbove};
+    size_t resumed = kNoRow;
     // The rows of the first line before the edit stay as they were.
     std::optional<Cached> before;
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
@@ -191,10 +192,8 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
 
     // The starts of the lines after the change move; the lines inside it are found again.
     std::vector<qsizetype> starts;
-    for (qsizetype i = 0; i < inserted.size(); ++i) {
-        if (inserted[i] == u'\n')
-            starts.push_back(position + i + 1);
-    }
+    for (qsizetype i = inserted.indexOf(u'\n'); i >= 0; i = inserted.indexOf(u'\n', i + 1))
+        starts.push_back(position + i + 1);
     const qsizetype shift = inserted.size() - removed;
     m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
     m_lineStarts.insertText(size_t(first), shift);
@@ -221,12 +220,13 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
 
     if (before && m_advances && m_width > 0) {
         // In the first line, the rows inside what was taken are gone and later ones move
-        // with the text; when the edit ends the line there, all after it are gone.
-        const bool oneLine = starts.empty() && first == last;
+        // with the text. When the edit ends the line there, or brings more than is wrapped
+        // at once, all after it are gone: wrapped anew, a part now and the rest while idle.
+        const bool compare = starts.empty() && first == last && inserted.size() <= kWrapBudget;
         const qsizetype at = position - lineStart(first);
         Partitioning& rows = before->rows;
         const size_t holding = rows.partitionOf(at);
-        if (oneLine) {
+        if (compare) {
             rows.removePartitions(holding + 1, rows.partitionOf(at + removed) - holding);
             rows.insertText(holding, shift);
         } else {
@@ -239,31 +239,33 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         };
         std::vector<qsizetype> seams;
         for (const qsizetype seam : before->seams) {
-            if (oneLine || seam < at)
+            if (compare || seam < at)
                 seams.push_back(moved(seam));
         }
         before->seams = std::move(seams);
-        before->realUntil = oneLine || before->realUntil < at ? moved(before->realUntil) : kNoLimit;
+        before->realUntil = compare || before->realUntil < at ? moved(before->realUntil) : kNoLimit;
         before->line = first;
         // Wrapped again from the row before the one a little before the edit; in one line,
         // until the rows fall as before, or a little past the edit.
         const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - kLookaround));
         const qsizetype settled = position + inserted.size() + kLookaround;
         changed.first += int(from > 0 ? from - 1 : 0);
-        wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled,
-                  settled + kWrapBudget, oneLine);
+        resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled,
+                            (compare ? settled : position + kLookaround) + kWrapBudget, compare);
         rewrap(first + 1, first + int(starts.size()));
     } else {
         rewrap(first, first + int(starts.size()));
     }
-    // Within one line that keeps its rows, the rows after it stay as they were.
-    if (first == last && starts.empty() && rowCount() == rowsThen)
-        changed.last = rowsAbove + rowsIn(first) - 1;
+    // Within one line that keeps its rows, the rows after it stay as they were, and so do
+    // those from where the old rows resumed.
+    if (first == last && starts.empty() && rowCount() == rowsThen) {
+        changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
+    }
     return changed;
 }
 
-void TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit,
-                          bool compare)
+size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit,
+                            bool compare, qsizetype* endedAt)
 {
     const qsizetype base = lineStart(entry.line);
     const qsizetype lineEnd = this->lineEnd(entry.line);
@@ -274,6 +276,8 @@ void TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizety
                       entry.realUntil == kNoLimit ? kNoLimit : base + entry.realUntil};
     const WrapEnd end = wrap(entry.line, start, &fresh, compare ? &old : nullptr, limit);
     const bool toTheEnd = !end.stopped && end.at == lineEnd;
+    if (endedAt)
+        *endedAt = end.at;
 
     // The new rows take the place of the old ones up to where they end.
     const size_t replaced =
@@ -295,9 +299,11 @@ void TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizety
     } else {
         entry.seams.erase(seam, std::lower_bound(seam, entry.seams.end(), endAt));
         if (end.stopped) {
-            if (!compare)
+            // Old rows may go on from there; where none do, rows of the average length.
+            const bool restKnown = rows.count() > from + 1 + fresh.size();
+            if (!restKnown)
                 estimateRest(entry);
-            if (realStart && (!compare || entry.realUntil <= endAt))
+            if (realStart && (!restKnown || entry.realUntil <= endAt))
                 entry.realUntil = endAt;
             else if (realStart)
                 entry.seams.insert(std::lower_bound(entry.seams.begin(), entry.seams.end(), endAt),
@@ -305,6 +311,7 @@ void TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizety
         }
     }
     setRows(entry.line, int(rows.count()));
+    return compare && !end.stopped && !toTheEnd ? from + fresh.size() : kNoRow;
 }
 
 void TextModel::estimateRest(Cached& entry) const
@@ -322,13 +329,24 @@ void TextModel::estimateRest(Cached& entry) const
     }
 }
 
+bool TextModel::prepareEditAt(qsizetype position)
+{
+    // The rows of its line too: wrapping while idle may have left their gap far away.
+    const int line = lineOf(position);
+    for (Cached& entry : m_cache) {
+        if (entry.line == line)
+            entry.rows.prepareAt(entry.rows.partitionOf(position - lineStart(line)));
+    }
+    return m_text.moveGapToward(position, kGapStep, kGapNear);
+}
+
 bool TextModel::hasPendingRows() const
 {
     return std::any_of(m_cache.begin(), m_cache.end(),
                        [](const Cached& entry) { return entry.pending(); });
 }
 
-bool TextModel::wrapPending(qsizetype budget)
+bool TextModel::wrapPending(qsizetype budget, std::pair<qsizetype, qsizetype>* wrapped)
 {
     for (Cached& entry : m_cache) {
         if (!entry.pending())
@@ -337,7 +355,10 @@ bool TextModel::wrapPending(qsizetype budget)
             entry.seams.empty() ? entry.realUntil : std::min(entry.seams.front(), entry.realUntil);
         const qsizetype start = lineStart(entry.line) + from;
         ++m_revision;
-        wrapAgain(entry, entry.rows.partitionOf(from), start, start + budget, true);
+        qsizetype end = start;
+        wrapAgain(entry, entry.rows.partitionOf(from), start, start + budget, true, &end);
+        if (wrapped)
+            *wrapped = {std::min(wrapped->first, start), std::max(wrapped->second, end)};
         break;
     }
     return hasPendingRows();

@@ -102,13 +102,19 @@ public:
     // that are the line's old rows (moved with the text) or, where it had none, rows of the
     // average length, until wrapPending() has wrapped them too.
     bool hasPendingRows() const;
-    // Wraps about `budget` more units of what is pending; true while some is left.
-    bool wrapPending(qsizetype budget);
+    // Wraps about `budget` more units of what is pending; true while some is left. The
+    // stretch of text wrapped again is added to *wrapped (its start and end).
+    bool wrapPending(qsizetype budget, std::pair<qsizetype, qsizetype>* wrapped = nullptr);
     void wrapAllPending()
     {
         while (wrapPending(kWrapBudget)) {
         }
     }
+    // Readies the text for edits at `position`, a step at a time; true while more is to do.
+    bool prepareEditAt(qsizetype position);
+    bool editIsPrepared(qsizetype position) const { return m_text.gapIsNear(position, kGapNear); }
+    static constexpr qsizetype kGapStep = qsizetype(8) << 20;
+    static constexpr qsizetype kGapNear = qsizetype(1) << 20;
     // How far past an edit (or into a new long line) rows are wrapped at once.
     static constexpr qsizetype kWrapBudget = 32 * 1024;
 
@@ -116,6 +122,7 @@ private:
     class Pieces;
     struct Finders;
     static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
+    static constexpr size_t kNoRow = std::numeric_limits<size_t>::max();
     // The rows of a long line, counted from the line's start. Rows after a seam may not be
     // the ones wrapping gives (an edit stopped wrapping there), nor rows after `realUntil`
     // (rows of the average length); both are wrapped while idle.
@@ -150,7 +157,10 @@ private:
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, at most to `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
-    void wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit, bool compare);
+    // Returns the row where the old rows resumed, or kNoRow when none did; *endedAt is
+    // where the new rows end.
+    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit, bool compare,
+                     qsizetype* endedAt = nullptr);
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     void setRows(int line, int rows);

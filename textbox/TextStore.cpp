@@ -26,8 +26,15 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
         // Grown past the buffer, or most of it empty: a new buffer, each unit moved once.
         reallocate(position, removed, size);
     } else {
-        moveGap(position + removed);
-        m_gapStart = position;
+        // The gap comes to the edit, moving only units that stay; those removed join it.
+        if (m_gapStart <= position) {
+            moveGap(position);
+        } else if (m_gapStart >= position + removed) {
+            moveGap(position + removed);
+            m_gapStart = position;
+        } else {
+            m_gapStart = position;
+        }
         m_size -= removed;
     }
     if (!inserted.isEmpty())
@@ -39,7 +46,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
 void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size)
 {
     const qsizetype capacity = size + gapFor(size);
-    auto data = std::unique_ptr<char16_t[]>(new char16_t[size_t(capacity)]);
+    UnitBuffer data{size_t(capacity)};
     const auto copy = [&](qsizetype from, qsizetype length, char16_t* to) {
         for (const QStringView part : spans(from, length)) {
             if (part.isEmpty())
@@ -55,6 +62,15 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
     m_capacity = capacity;
     m_size -= removed;
     m_gapStart = position;
+}
+
+bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype near)
+{
+    if (gapIsNear(position, near))
+        return false;
+    moveGap(std::clamp(position, std::max<qsizetype>(0, m_gapStart - most),
+                       std::min(m_size, m_gapStart + most)));
+    return !gapIsNear(position, near);
 }
 
 void TextStore::moveGap(qsizetype to)

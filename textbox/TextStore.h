@@ -1,9 +1,11 @@
 #pragma once
 
+#include "UnitBuffer.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <memory>
+#include <cstdlib>
 
 namespace orvak {
 
@@ -27,7 +29,7 @@ public:
 
     QChar at(qsizetype position) const
     {
-        return QChar(m_data[size_t(position < m_gapStart ? position : position + gapLength())]);
+        return QChar(m_data.get()[position < m_gapStart ? position : position + gapLength()]);
     }
 
     // Replaces `removed` units at `position` with `inserted`, which must not be a view of
@@ -43,6 +45,14 @@ public:
     QString mid(qsizetype position, qsizetype length) const;
     QString toString() const { return mid(0, m_size); }
 
+    // Moves the gap toward `position` by `most` units at most: an edit there then moves
+    // little. True while the gap is still further than `near` from it.
+    bool moveGapToward(qsizetype position, qsizetype most, qsizetype near);
+    bool gapIsNear(qsizetype position, qsizetype near) const
+    {
+        return std::abs(position - m_gapStart) <= near;
+    }
+
     // Units held, gap included.
     qsizetype capacity() const { return m_capacity; }
 
@@ -53,7 +63,7 @@ private:
     // with the gap at `position`.
     void reallocate(qsizetype position, qsizetype removed, qsizetype size);
 
-    std::unique_ptr<char16_t[]> m_data; // left uninitialised: nothing reads the gap
+    UnitBuffer m_data; // the gap left uninitialised: nothing reads it
     qsizetype m_capacity = 0;
     qsizetype m_size = 0;
     qsizetype m_gapStart = 0;

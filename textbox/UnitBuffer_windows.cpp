@@ -1,0 +1,12 @@
+#include "UnitBuffer.h"
+
+namespace orvak {
+
+UnitBuffer::UnitBuffer(size_t count) : m_units(new char16_t[count]), m_count(count) {}
+
+UnitBuffer::~UnitBuffer()
+{
+    delete[] m_units;
+}
+
+} // namespace orvak
