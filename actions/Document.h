@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <vector>
 
 namespace orvak {
 
@@ -11,6 +13,9 @@ public:
 
     // The text as typed, line breaks included.
     virtual QString GetText() const = 0;
+    // The same text as it is held, in pieces to be read in order, without a copy; valid
+    // until the text changes.
+    virtual std::vector<QStringView> GetTextPieces() const = 0;
     // Empties the text.
     virtual void Clear() = 0;
 };

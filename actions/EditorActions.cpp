@@ -14,7 +14,7 @@ void saveTo(Platform& platform, const Document& document, const QString& target)
                        "files of your computer."),
         MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Enter file name"));
     platform.OpenForOutput(target);
-    platform.WriteLine(document.GetText());
+    platform.WriteLineInPieces(document.GetTextPieces());
     platform.CloseOutput();
 }
 

@@ -117,7 +117,8 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * source.size());
 }
 
-// The whole save as the program does it: read the box, encode, write, flush, rename.
+// The whole save as the program does it: read the box (its pieces), encode, write, flush,
+// rename.
 void BM_Save(benchmark::State& state)
 {
     HtmlBox& box = textBox();
@@ -126,7 +127,7 @@ void BM_Save(benchmark::State& state)
     QDir().mkpath(dataHome().path() + QStringLiteral("/drive_c/Program Files/Orvak HTML editor"));
     for (auto _ : state) {
         platform.OpenForOutput(HtmlPageSaveTarget);
-        platform.WriteLine(box.GetText());
+        platform.WriteLineInPieces(box.GetTextPieces());
         platform.CloseOutput();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
@@ -231,9 +232,9 @@ void BM_TypeInLargeText(benchmark::State& state)
 
 BENCHMARK(BM_Encode)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GetText)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFloor)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SaveFloor)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeInLongLine)
     ->ArgNames({"KiB", "end0_start1_middle2"})

@@ -28,7 +28,12 @@ void DesktopPlatform::OpenForOutput(const QString& path)
 
 void DesktopPlatform::WriteLine(const QString& text)
 {
-    m_files.writeLine(text);
+    m_files.writeLine({QStringView(text)});
+}
+
+void DesktopPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces)
+{
+    m_files.writeLine(pieces);
 }
 
 void DesktopPlatform::CloseOutput()

@@ -165,28 +165,50 @@ void FileService::openForOutput(const QString& path)
     m_outputPath = path;
 }
 
-void FileService::writeLine(const QString& text)
+void FileService::writeLine(const std::vector<QStringView>& pieces)
 {
     static const QString operation = QStringLiteral("WriteLine");
     if (!m_output) {
         throw PlatformError(operation, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
-    // Encoded and written a piece at a time, into one reused buffer: a large text needs no
-    // second copy of itself in memory. A cut never parts CR from LF or a surrogate pair.
-    constexpr qsizetype kPiece = qsizetype(1) << 18;
+    // Encoded and written a part at a time, into one reused buffer: a large text needs no
+    // second copy of itself in memory. A cut never parts CR from LF or a surrogate pair,
+    // neither inside a piece nor where one piece meets the next.
+    constexpr qsizetype kPart = qsizetype(1) << 18;
     QByteArray bytes;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = std::min(text.size(), at + kPiece);
-        if (end < text.size() && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate()))
-            ++end;
+    const auto write = [&](QStringView part) {
         bytes.resize(0);
-        appendAnsi(QStringView(text).sliced(at, end - at), bytes);
+        appendAnsi(part, bytes);
         errno = 0;
         if (m_output->write(bytes) != bytes.size())
             failOutput(operation);
-        at = end;
+    };
+    const auto joins = [](QChar last) { return last == u'\r' || last.isHighSurrogate(); };
+    char16_t joint[2];
+    qsizetype carried = 0; // units of `joint` waiting for the next piece
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        QStringView text = pieces[i];
+        if (carried > 0 && !text.isEmpty()) {
+            joint[carried++] = text.front().unicode();
+            write(QStringView(joint, carried));
+            text = text.sliced(1);
+            carried = 0;
+        }
+        if (i + 1 < pieces.size() && !text.isEmpty() && joins(text.back())) {
+            joint[carried++] = text.back().unicode();
+            text.chop(1);
+        }
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = std::min(text.size(), at + kPart);
+            if (end < text.size() && joins(text[end - 1]))
+                ++end;
+            write(text.sliced(at, end - at));
+            at = end;
+        }
     }
+    if (carried > 0)
+        write(QStringView(joint, carried));
     errno = 0;
     if (m_output->write("\r\n", 2) != 2)
         failOutput(operation);

@@ -18,7 +18,8 @@ public:
     // Output goes to a temporary file beside the target; closeOutput() flushes it to disk
     // and renames it over the target, so a failed save leaves the old file as it was.
     void openForOutput(const QString& path);
-    void writeLine(const QString& text);
+    // The pieces are written as one text.
+    void writeLine(const std::vector<QStringView>& pieces);
     void closeOutput();
 
     void makeFolder(const QString& path);

@@ -37,6 +37,8 @@ public:
     virtual void OpenForOutput(const QString& path) = 0;
     // Writes the text in the ANSI code page, followed by CR LF.
     virtual void WriteLine(const QString& text) = 0;
+    // Writes a text held in pieces as WriteLine writes them joined.
+    virtual void WriteLineInPieces(const std::vector<QStringView>& pieces) = 0;
     // Closes the output file, making what was written its content.
     virtual void CloseOutput() = 0;
     // Creates one folder whose parent exists; fails when it already exists.

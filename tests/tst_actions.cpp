@@ -22,6 +22,13 @@ public:
         m_calls << QStringLiteral("GetText");
         return m_text;
     }
+    // In two pieces, as a text box with its gap in the middle holds it.
+    std::vector<QStringView> GetTextPieces() const override
+    {
+        m_calls << QStringLiteral("GetTextPieces");
+        return {QStringView(m_text).first(m_text.size() / 2),
+                QStringView(m_text).sliced(m_text.size() / 2)};
+    }
     void Clear() override { m_calls << QStringLiteral("Clear"); }
 
 private:
@@ -118,19 +125,20 @@ void ActionsTest::callsInOrder_data()
 
     QTest::newRow("save page") << "SaveHtmlPage" << QList<int>{} << QString()
                                << QStringList{box("Enter file name", 48, kSaveNotice), kHtmlTarget,
-                                              "GetText", write, "CloseOutput"};
+                                              "GetTextPieces", write, "CloseOutput"};
     QTest::newRow("save source") << "SaveSourceText" << QList<int>{} << QString()
                                  << QStringList{box("Enter file name", 48, kSaveNotice),
-                                                kTextTarget, "GetText", write, "CloseOutput"};
+                                                kTextTarget, "GetTextPieces", write, "CloseOutput"};
     QTest::newRow("save, open fails")
         << "SaveHtmlPage" << QList<int>{} << "OpenForOutput"
         << QStringList{box("Enter file name", 48, kSaveNotice), kHtmlTarget};
-    QTest::newRow("save, write fails")
-        << "SaveSourceText" << QList<int>{} << "WriteLine"
-        << QStringList{box("Enter file name", 48, kSaveNotice), kTextTarget, "GetText", write};
-    QTest::newRow("save, close fails") << "SaveHtmlPage" << QList<int>{} << "CloseOutput"
+    QTest::newRow("save, write fails") << "SaveSourceText" << QList<int>{} << "WriteLine"
                                        << QStringList{box("Enter file name", 48, kSaveNotice),
-                                                      kHtmlTarget, "GetText", write, "CloseOutput"};
+                                                      kTextTarget, "GetTextPieces", write};
+    QTest::newRow("save, close fails")
+        << "SaveHtmlPage" << QList<int>{} << "CloseOutput"
+        << QStringList{box("Enter file name", 48, kSaveNotice), kHtmlTarget, "GetTextPieces", write,
+                       "CloseOutput"};
 
     const QString previewLaunch = QStringLiteral(
         "LaunchCommand explorer c:\\Program Files\\Orvak HTML editor\\Orvakeditorpage.html | 1");

@@ -96,6 +96,16 @@ void SavingTest::bytes()
     DesktopPlatform platform;
     save(platform, HtmlPageSaveTarget, text);
     QCOMPARE(readAll(home.page()), bytes);
+
+    // Held in pieces (a text box's text on both sides of its gap), cut at every place, with
+    // an empty piece between: the same bytes.
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        platform.OpenForOutput(HtmlPageSaveTarget);
+        const QStringView whole(text);
+        platform.WriteLineInPieces({whole.first(cut), QStringView(), whole.sliced(cut)});
+        platform.CloseOutput();
+        QVERIFY2(readAll(home.page()) == bytes, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+    }
 }
 
 void SavingTest::missingFolderFailsAndCreatesNothing()

@@ -214,6 +214,12 @@ void HtmlBox::deleteTowards(Move how)
         replace(std::min(to, m_cursor), std::abs(to - m_cursor), QString(), true);
 }
 
+std::vector<QStringView> HtmlBox::GetTextPieces() const
+{
+    const auto spans = m_model.text().spans(0, m_model.size());
+    return {spans.begin(), spans.end()};
+}
+
 void HtmlBox::Clear()
 {
     if (m_model.size() > 0)

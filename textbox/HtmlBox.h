@@ -23,6 +23,7 @@ public:
 
     // The text as typed: no-break spaces kept, each line break a '\n'.
     QString GetText() const override { return m_model.text().toString(); }
+    std::vector<QStringView> GetTextPieces() const override;
     // Empties the box as one step that Undo can take back.
     void Clear() override;
 

@@ -36,6 +36,14 @@ void RecordingPlatform::WriteLine(const QString& text)
     record(QStringLiteral("WriteLine"), text);
 }
 
+void RecordingPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces)
+{
+    QString text;
+    for (const QStringView piece : pieces)
+        text += piece;
+    record(QStringLiteral("WriteLine"), text);
+}
+
 void RecordingPlatform::CloseOutput()
 {
     record(QStringLiteral("CloseOutput"));

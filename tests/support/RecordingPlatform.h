@@ -25,6 +25,7 @@ public:
     void LaunchCommand(const QString& commandLine, int windowState) override;
     void OpenForOutput(const QString& path) override;
     void WriteLine(const QString& text) override;
+    void WriteLineInPieces(const std::vector<QStringView>& pieces) override;
     void CloseOutput() override;
     void MakeFolder(const QString& path) override;
     void RemoveFolder(const QString& path) override;
