@@ -181,18 +181,18 @@ void BM_Paste(benchmark::State& state)
     state.counters["text_utf16_MiB"] = double(text.size()) * 2 / kMiB;
 }
 
-// Typing one character (inserted, laid out, painted) at the end, start or middle of a
-// text; the median and worst of the keystrokes are reported. The time to show the text is
-// until its first screen is painted; long lines go on wrapping while idle.
-void typing(benchmark::State& state, const QString& text)
+// Keys pressed in turn, from a place in a text, each until what it changed is painted; the
+// median and worst are reported. The time to show the text is until its first screen is
+// painted; long lines go on wrapping while idle.
+void pressing(benchmark::State& state, const QString& text, qsizetype at,
+              const std::vector<QKeyCombination>& keys)
 {
     HtmlBox& box = textBox();
     QElapsedTimer shown;
     shown.start();
     setText(box, text);
     state.counters["set_and_show_ms"] = double(shown.nsecsElapsed()) / 1e6;
-    const qsizetype at[] = {text.size(), 0, text.size() / 2};
-    box.setCursorPosition(at[state.range(1)]);
+    box.setCursorPosition(at);
     settle(box);
     std::vector<double> times;
     for (auto _ : state) {
@@ -204,7 +204,8 @@ void typing(benchmark::State& state, const QString& text)
             QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        QTest::keyClick(&box, Qt::Key_A);
+        const QKeyCombination key = keys[times.size() % keys.size()];
+        QTest::keyClick(&box, key.key(), key.keyboardModifiers());
         // The update the key asked for, painted as the event loop would paint it.
         QCoreApplication::sendPostedEvents();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -214,6 +215,13 @@ void typing(benchmark::State& state, const QString& text)
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["worst_ms"] = times.back();
+}
+
+// Typing one character at the end, start or middle of a text.
+void typing(benchmark::State& state, const QString& text)
+{
+    const qsizetype at[] = {text.size(), 0, text.size() / 2};
+    pressing(state, text, at[state.range(1)], {Qt::Key_A});
 }
 
 // One line of the first argument's KiB.
@@ -226,6 +234,20 @@ void BM_TypeInLongLine(benchmark::State& state)
 void BM_TypeInLargeText(benchmark::State& state)
 {
     typing(state, htmlLines(state.range(0) * 1024));
+}
+
+// Paging down through 100 MiB of lines from the start.
+void BM_PageDown(benchmark::State& state)
+{
+    pressing(state, htmlLines(100 * kMiB), 0, {Qt::Key_PageDown});
+}
+
+// To the end of a 100 MiB line and back to its start.
+void BM_EndAndHomeOfLongLine(benchmark::State& state)
+{
+    pressing(state, htmlLine(100 * kMiB), 0,
+             {QKeyCombination(Qt::ControlModifier, Qt::Key_End),
+              QKeyCombination(Qt::ControlModifier, Qt::Key_Home)});
 }
 
 } // namespace
@@ -258,3 +280,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK(BM_PageDown)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndAndHomeOfLongLine)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
