@@ -170,6 +170,8 @@ void BM_Paste(benchmark::State& state)
 {
     HtmlBox& box = textBox();
     const QString text = htmlLines(state.range(0) * kMiB);
+    setText(box, QString());
+    state.counters["empty_resident_MiB"] = double(residentKiB()) / 1024;
     for (auto _ : state) {
         state.PauseTiming();
         setText(box, QString());
@@ -179,6 +181,10 @@ void BM_Paste(benchmark::State& state)
     }
     state.counters["resident_MiB"] = double(residentKiB()) / 1024;
     state.counters["text_utf16_MiB"] = double(text.size()) * 2 / kMiB;
+    // Cleared as the user clears it: what is still held is the copy Undo needs.
+    box.Clear();
+    settle(box);
+    state.counters["cleared_resident_MiB"] = double(residentKiB()) / 1024;
 }
 
 // Keys pressed in turn, from a place in a text, each until what it changed is painted; the
