@@ -149,20 +149,29 @@ void FileService::openForOutput(const QString& path)
                             QStringLiteral("a symbolic link stands on the way to the file"));
     }
     m_keptPermissions = permissionBitsOf(host);
-    auto output = std::make_unique<QSaveFile>(host);
-    if (!output->open(QIODevice::WriteOnly)) {
+    // A file that may not be written is not replaced either: the save fails as opening it
+    // for writing would.
+    if (entryAt(host) == Entry::Other && !QFileInfo(host).isWritable()) {
+        throw PlatformError(operation, path, host, FailureCause::AccessDenied,
+                            QStringLiteral("the file may not be written"));
+    }
+    auto output = std::make_unique<ReplacingFile>(host);
+    if (!output->open()) {
         requireFolder(operation, windowsParent(path), hostParent(host));
         if (entryAt(host) == Entry::Folder) {
             throw PlatformError(operation, path, host, FailureCause::IsAFolder,
                                 QStringLiteral("a folder has the name of the file"));
         }
-        const FailureCause cause = output->error() == QFileDevice::PermissionsError
-                                       ? FailureCause::AccessDenied
-                                       : FailureCause::Other;
-        throw PlatformError(operation, path, host, cause, output->errorString());
+        // The file is new or may be written: what failed is making one in its folder.
+        const FailureCause cause = causeOf(output->error());
+        throw PlatformError(operation,
+                            cause == FailureCause::AccessDenied ? windowsParent(path) : path,
+                            cause == FailureCause::AccessDenied ? hostParent(host) : host, cause,
+                            output->errorString());
     }
     m_output = std::move(output);
     m_outputPath = path;
+    m_outputHost = host;
 }
 
 void FileService::writeLine(const std::vector<QStringView>& pieces)
@@ -180,8 +189,7 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
     const auto write = [&](QStringView part) {
         bytes.resize(0);
         appendAnsi(part, bytes);
-        errno = 0;
-        if (m_output->write(bytes) != bytes.size())
+        if (!m_output->write(bytes))
             failOutput(operation);
     };
     const auto joins = [](QChar last) { return last == u'\r' || last.isHighSurrogate(); };
@@ -209,8 +217,7 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
     }
     if (carried > 0)
         write(QStringView(joint, carried));
-    errno = 0;
-    if (m_output->write("\r\n", 2) != 2)
+    if (!m_output->write(QByteArrayLiteral("\r\n")))
         failOutput(operation);
 }
 
@@ -221,35 +228,18 @@ void FileService::closeOutput()
         throw PlatformError(operation, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
-    errno = 0;
-    if (m_keptPermissions >= 0 && !setPermissionBits(m_output->handle(), m_keptPermissions))
+    if (!m_output->commit(m_keptPermissions))
         failOutput(operation);
-    if (!m_output->commit())
-        failOutput(operation);
-    const QString host = m_output->fileName();
     m_output.reset();
-    // The rename is on the disk only once the folder is flushed too.
-    if (const QString reason = flushFolder(hostParent(host)); !reason.isEmpty())
-        throw PlatformError(operation, m_outputPath, hostParent(host), FailureCause::Other, reason);
 }
 
 void FileService::failOutput(const QString& operation)
 {
-    // The system's own error, when the failed call left one, says more than Qt's text
-    // (which can be just "Unknown error" after a short write).
-    const std::error_code systemError(errno, std::generic_category());
-    FailureCause cause = m_output->error() == QFileDevice::ResourceError ? FailureCause::NoSpace
-                                                                         : FailureCause::Other;
-    QString reason = m_output->errorString();
-    if (systemError) {
-        cause = causeOf(systemError);
-        reason = reasonOf(systemError);
-    }
-    const QString host = m_output->fileName();
-    // Dropping the unfinished file removes the temporary and keeps the old file.
-    m_output->cancelWriting();
+    const FailureCause cause = causeOf(m_output->error());
+    const QString reason = m_output->errorString();
+    // Dropping the unfinished file removes its temporary and keeps the old file.
     m_output.reset();
-    throw PlatformError(operation, m_outputPath, host, cause, reason);
+    throw PlatformError(operation, m_outputPath, m_outputHost, cause, reason);
 }
 
 void FileService::makeFolder(const QString& path)

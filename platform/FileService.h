@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DriveMapping.h"
+#include "ReplacingFile.h"
 
-#include <QSaveFile>
 #include <QString>
 #include <memory>
 
@@ -32,7 +32,8 @@ private:
     [[noreturn]] void failOutput(const QString& operation);
 
     DriveMapping m_drive;
-    std::unique_ptr<QSaveFile> m_output;
+    std::unique_ptr<ReplacingFile> m_output;
+    QString m_outputHost;
     QString m_outputPath;
     // The permissions of the file the save replaces, which the new one keeps.
     int m_keptPermissions = -1;

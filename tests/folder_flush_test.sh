@@ -13,12 +13,13 @@ if ! strace -f -y -qq -e trace=rename,renameat,renameat2,linkat,fsync,fdatasync 
   exit 1
 fi
 awk '
-  # A file that takes its final name: the second path of a successful link or rename, not
-  # a temporary name (which ends in a dot and six characters).
-  /(linkat|rename|renameat2?)\(/ && / = 0$/ {
+  # A file that takes its final name in the storage folder: the second name of a successful
+  # link or rename (a path, or a name in a folder given by its descriptor), not a temporary
+  # name (".<name>.orvak-save-" and six characters).
+  /(linkat|rename|renameat2?)\(/ && / = 0$/ && /Orvak HTML editor/ {
     n = split($0, quoted, "\"")
     target = quoted[n - 1]
-    if (target ~ /Orvak HTML editor\/Orvakeditorpage[^\/]*$/ && target !~ /\.[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$/) {
+    if (target ~ /(^|\/)Orvakeditorpage[^\/]*$/ && target !~ /\.orvak-save-[A-Za-z0-9]+$/) {
       if (pending) { print "FAIL: not flushed after " pending; failed = 1 }
       pending = target; named++
     }

@@ -7,6 +7,8 @@
 #include "TempDataHome.h"
 
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void linksAreNeverWrittenThrough();
     void pageKeepsItsPermissions_data();
     void pageKeepsItsPermissions();
+    void leftoversOfEarlierSavesAreRemoved();
+    void refusedWhereItMayNotWrite_data();
+    void refusedWhereItMayNotWrite();
 
 private:
     static void save(Platform& platform, const QString& target, const QString& text)
@@ -273,6 +278,74 @@ void SavingTest::pageKeepsItsPermissions()
     struct stat status {};
     QVERIFY(::stat(QFile::encodeName(home.page()).constData(), &status) == 0);
     QCOMPARE(int(status.st_mode & 07777), mode);
+}
+
+void SavingTest::leftoversOfEarlierSavesAreRemoved()
+{
+    // What a save killed half way leaves, of its own shape, goes with the next save of that
+    // file; nothing else does, nor a temporary another save still holds.
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    const QString folder = home.storage() + '/';
+    const QStringList leftovers = {".Orvakeditorpage.html.orvak-save-AbC123",
+                                   ".Orvakeditorpage.html.orvak-save-000000"};
+    const QStringList others = {
+        ".Orvakeditorpage.html.orvak-save-AbC12", "Orvakeditorpage.html.orvak-save-AbC123",
+        "Orvakeditorpage.html.backup", ".Orvakeditorpage (source).txt.orvak-save-Q1w2E3",
+        ".Orvakeditorpage.html.orvak-save-held00"};
+    for (const QString& name : leftovers + others)
+        writeAll(folder + name, "left");
+    writeAll(home.drive() + "/outside", "not yours");
+    QVERIFY(
+        QFile::link(home.drive() + "/outside", folder + ".Orvakeditorpage.html.orvak-save-Link00"));
+    const int held = ::open(QFile::encodeName(folder + others.last()).constData(), O_RDONLY);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+
+    DesktopPlatform platform;
+    save(platform, HtmlPageSaveTarget, "new");
+    ::close(held);
+    QStringList expected = others;
+    expected << ".Orvakeditorpage.html.orvak-save-Link00"
+             << "Orvakeditorpage.html";
+    expected.sort();
+    QCOMPARE(entries(home.storage()), expected);
+    QCOMPARE(readAll(home.drive() + "/outside"), QByteArray("not yours"));
+    QCOMPARE(readAll(home.page()), QByteArray("new\r\n"));
+}
+
+void SavingTest::refusedWhereItMayNotWrite_data()
+{
+    QTest::addColumn<QString>("readOnly");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("the page") << "page"
+                              << "c:\\program files\\Orvak HTML editor\\Orvakeditorpage.html";
+    QTest::newRow("the storage folder") << "folder"
+                                        << "c:\\program files\\Orvak HTML editor\\";
+}
+
+void SavingTest::refusedWhereItMayNotWrite()
+{
+    // The error names what may not be written, and the page is left as it was.
+    QFETCH(QString, readOnly);
+    QFETCH(QString, named);
+    if (geteuid() == 0)
+        QSKIP("root may write whatever the permissions say");
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    DesktopPlatform platform;
+    save(platform, HtmlPageSaveTarget, "old");
+    const QString path = readOnly == "page" ? home.page() : home.storage();
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), readOnly == "page" ? 0444 : 0555) == 0);
+    try {
+        save(platform, HtmlPageSaveTarget, "new");
+        QFAIL("saved where it may not write");
+    } catch (const PlatformError& error) {
+        QCOMPARE(error.cause(), FailureCause::AccessDenied);
+        QCOMPARE(error.subject(), named);
+    }
+    ::chmod(QFile::encodeName(home.storage()).constData(), 0755);
+    QCOMPARE(readAll(home.page()), QByteArray("old\r\n"));
+    QCOMPARE(entries(home.storage()), QStringList{"Orvakeditorpage.html"});
 }
 
 QTEST_GUILESS_MAIN(SavingTest)

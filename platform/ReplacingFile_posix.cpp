@@ -1,0 +1,182 @@
+#include "ReplacingFile.h"
+#include "SaveSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvak {
+namespace {
+
+const QString kMark = QStringLiteral(".orvak-save-");
+
+QString temporaryName(const QString& name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return QLatin1Char('.') + name + kMark + suffix;
+}
+
+// Removes what earlier saves of this file left in the folder: regular files with a name of
+// our temporaries' shape that no running save holds (each save holds its temporary locked).
+// Links and other entries are left alone, and nothing is followed.
+void removeLeftovers(int folder, const QString& name)
+{
+    const QRegularExpression ours(
+        QStringLiteral("^\\.%1%2[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name), kMark));
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!ours.match(QFile::decodeName(entry->d_name)).hasMatch())
+            continue;
+        const int file =
+            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat status {};
+        if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(file, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, entry->d_name, 0);
+        ::close(file);
+    }
+    ::closedir(entries);
+}
+
+} // namespace
+
+struct ReplacingFile::System {
+    QString folder;
+    QString name;
+    QString temporary;
+    int folderHandle = -1;
+    int file = -1;
+    bool placed = false;
+};
+
+ReplacingFile::ReplacingFile(const QString& hostPath) : m_system(std::make_unique<System>())
+{
+    const QFileInfo info(hostPath);
+    m_system->folder = info.absolutePath();
+    m_system->name = info.fileName();
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    System& s = *m_system;
+    if (s.file >= 0)
+        ::close(s.file);
+    if (!s.placed && !s.temporary.isEmpty() && s.folderHandle >= 0)
+        ::unlinkat(s.folderHandle, QFile::encodeName(s.temporary).constData(), 0);
+    if (s.folderHandle >= 0)
+        ::close(s.folderHandle);
+}
+
+bool ReplacingFile::open()
+{
+    System& s = *m_system;
+    s.folderHandle =
+        ::open(QFile::encodeName(s.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (s.folderHandle < 0) {
+        m_error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    // Nothing is written where the file stands as a folder, or cannot be written.
+    struct stat status {};
+    if (::fstatat(s.folderHandle, QFile::encodeName(s.name).constData(), &status,
+                  AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(status.st_mode)) {
+        m_error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    removeLeftovers(s.folderHandle, s.name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        s.temporary = temporaryName(s.name);
+        s.file = ::openat(s.folderHandle, QFile::encodeName(s.temporary).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (s.file >= 0 || errno != EEXIST)
+            break;
+    }
+    if (s.file < 0) {
+        m_error = std::error_code(errno, std::generic_category());
+        s.temporary.clear();
+        return false;
+    }
+    // Held while this save lasts: another save of the same file leaves it alone.
+    (void)::flock(s.file, LOCK_EX | LOCK_NB);
+    return true;
+}
+
+bool ReplacingFile::write(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_system->file, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A write that takes nothing without an error is a full disk.
+            m_error = std::error_code(written < 0 ? errno : ENOSPC, std::generic_category());
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool ReplacingFile::commit(int permissionBits)
+{
+    System& s = *m_system;
+    const auto failed = [&] {
+        m_error = std::error_code(errno, std::generic_category());
+        return false;
+    };
+    if (::fdatasync(s.file) != 0)
+        return failed();
+    if (permissionBits >= 0 && ::fchmod(s.file, mode_t(permissionBits)) != 0)
+        return failed();
+    const int file = std::exchange(s.file, -1);
+    if (::close(file) != 0)
+        return failed();
+    if (::renameat(s.folderHandle, QFile::encodeName(s.temporary).constData(), s.folderHandle,
+                   QFile::encodeName(s.name).constData()) != 0)
+        return failed();
+    s.placed = true;
+    // The new name is on the disk only once the folder is flushed too.
+    if (const QString reason = flushFolder(s.folder); !reason.isEmpty()) {
+        m_error = std::make_error_code(std::errc::io_error);
+        m_reason = reason;
+        return false;
+    }
+    return true;
+}
+
+QString ReplacingFile::errorString() const
+{
+    return m_reason.isEmpty() ? QString::fromStdString(m_error.message()) : m_reason;
+}
+
+QString ReplacingFile::temporaryPath() const
+{
+    return m_system->temporary.isEmpty()
+               ? QString()
+               : m_system->folder + QLatin1Char('/') + m_system->temporary;
+}
+
+} // namespace orvak
