@@ -1,5 +1,6 @@
 #include "DesktopPlatform.h"
 #include "EditorApp.h"
+#include "EndSignals.h"
 #include "NoDisplayGuard.h"
 
 #include <QApplication>
@@ -14,8 +15,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("orvak-html-editor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kestlow.OrvakHtmlEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/main.ico")));
+    orvak::EndSignals endSignals;
     orvak::DesktopPlatform platform;
     orvak::EditorApp editor(platform);
-    editor.start();
-    return QApplication::exec();
+    editor.start(); // a signal may come while its first box is shown
+    const int status = endSignals.received() != 0 ? 0 : QApplication::exec();
+    if (endSignals.received() != 0)
+        endSignals.endAsReceived();
+    return status;
 }

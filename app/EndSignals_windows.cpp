@@ -1,0 +1,19 @@
+#include "EndSignals.h"
+
+#include <cstdlib>
+
+namespace orvak {
+
+struct EndSignals::System {};
+
+EndSignals::EndSignals() = default;
+EndSignals::~EndSignals() = default;
+
+void EndSignals::end(int) {}
+
+void EndSignals::endAsReceived() const
+{
+    std::_Exit(0);
+}
+
+} // namespace orvak
