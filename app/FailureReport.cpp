@@ -40,8 +40,9 @@ QString quoted(const QString& caption)
     return QLatin1Char('"') + caption + QLatin1Char('"');
 }
 
-QString wayOut(Subject subject, FailureCause cause)
+QString wayOut(Subject subject, const PlatformError& error)
 {
+    const FailureCause cause = error.cause();
     const QString folderOptions =
         quoted(form1Layout().control(QStringLiteral("folderopt")).caption);
     const QString create = quoted(form2Layout().control(QStringLiteral("foldermaker")).caption);
@@ -71,8 +72,15 @@ QString wayOut(Subject subject, FailureCause cause)
         return QStringLiteral("The disk is full, or the file is larger than allowed. Make room on "
                               "the disk, then try again.");
     case FailureCause::AccessDenied:
-        return QStringLiteral("You are not allowed to change it. Check its permissions, then "
-                              "try again.");
+        // A Windows folder's name ends in a backslash.
+        if (subject == Subject::File && !error.subject().endsWith(QLatin1Char('\\')))
+            return QStringLiteral("You may not change that file (it may be read-only). Check "
+                                  "the permissions of the file, then try again.");
+        return QStringLiteral("You may not change that folder. Check the permissions of the "
+                              "folder, then try again.");
+    case FailureCause::ReadOnlyDisk:
+        return QStringLiteral("The storage folder is on a read-only disk. Make the disk "
+                              "writable, then try again.");
     case FailureCause::ProgramNotFound:
         return QStringLiteral("Install the program (on Linux it comes with xdg-utils), then try "
                               "again.");
@@ -98,7 +106,7 @@ Message describeFailure(const PlatformError& error, const QString& action)
     if (!where.isEmpty())
         parts << where;
     parts << QStringLiteral("Reason: %1.").arg(error.reason());
-    const QString way = wayOut(subject, error.cause());
+    const QString way = wayOut(subject, error);
     if (!way.isEmpty())
         parts << way;
     if (subject == Subject::File)

@@ -34,9 +34,10 @@ FailureCause causeOf(const std::error_code& error)
         return FailureCause::AlreadyExists;
     if (error == std::errc::no_space_on_device || error == std::errc::file_too_large)
         return FailureCause::NoSpace;
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-        error == std::errc::read_only_file_system)
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
         return FailureCause::AccessDenied;
+    if (error == std::errc::read_only_file_system)
+        return FailureCause::ReadOnlyDisk;
     return FailureCause::Other;
 }
 
@@ -151,9 +152,13 @@ void FileService::openForOutput(const QString& path)
     m_keptPermissions = permissionBitsOf(host);
     // A file that may not be written is not replaced either: the save fails as opening it
     // for writing would.
-    if (entryAt(host) == Entry::Other && !QFileInfo(host).isWritable()) {
-        throw PlatformError(operation, path, host, FailureCause::AccessDenied,
-                            QStringLiteral("the file may not be written"));
+    if (entryAt(host) == Entry::Other) {
+        if (const std::error_code refused = writeAccessTo(host)) {
+            throw PlatformError(operation, path, host, causeOf(refused),
+                                refused == std::errc::read_only_file_system
+                                    ? reasonOf(refused)
+                                    : QStringLiteral("the file may not be written"));
+        }
     }
     auto output = std::make_unique<ReplacingFile>(host);
     if (!output->open()) {

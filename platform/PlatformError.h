@@ -15,6 +15,7 @@ enum class FailureCause {
     NoMatch,         // no file matches the wildcard
     NoSpace,         // the disk or a size limit is full
     AccessDenied,    // permissions forbid it
+    ReadOnlyDisk,    // the disk (the file system) may only be read
     ProgramNotFound, // the program to start is not there or cannot be run
     IsALink,         // a symbolic link stands where the file or a folder on its way should be
     Other,

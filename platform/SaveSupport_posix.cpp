@@ -30,6 +30,13 @@ QString flushFolder(const QString& hostFolder)
 
 namespace orvak {
 
+std::error_code writeAccessTo(const QString& hostPath)
+{
+    if (::access(QFile::encodeName(hostPath).constData(), W_OK) == 0)
+        return {};
+    return std::error_code(errno, std::generic_category());
+}
+
 int permissionBitsOf(const QString& hostPath)
 {
     struct stat status {};

@@ -27,6 +27,10 @@ public:
             QProcess::execute("umount", {"-l", m_folder});
     }
     bool mounted() const { return m_mounted; }
+    bool makeReadOnly() const
+    {
+        return QProcess::execute("mount", {"-o", "remount,ro", m_folder}) == 0;
+    }
 
 private:
     QString m_folder;
@@ -56,6 +60,8 @@ void FaultsTest::saveFaults_data()
                                               << "A file stands where the storage folder should be";
     QTest::newRow("page name taken by a folder") << "page is a folder"
                                                  << "A folder has the name of the file";
+    QTest::newRow("disk turned read-only") << "read-only disk"
+                                           << "The storage folder is on a read-only disk";
     QTest::newRow("storage folder vanished") << "vanished"
                                              << "Create the storage folder with \"Folder options\"";
 }
@@ -68,7 +74,7 @@ void FaultsTest::saveFaults()
     const QString page = editor.home.page();
     QVERIFY(editor.home.makeStorage());
     std::unique_ptr<TinyFilesystem> disk;
-    if (fault == "tiny disk") {
+    if (fault == "tiny disk" || fault == "read-only disk") {
         disk = std::make_unique<TinyFilesystem>(editor.home.storage());
         if (!disk->mounted())
             QSKIP("mounting a tiny filesystem needs root");
@@ -90,6 +96,8 @@ void FaultsTest::saveFaults()
     } else if (fault == "page is a folder") {
         QVERIFY(QFile::remove(page));
         QVERIFY(QDir().mkpath(page + "/inside"));
+    } else if (fault == "read-only disk") {
+        QVERIFY(disk->makeReadOnly());
     } else if (fault == "vanished") {
         QVERIFY(QDir(editor.home.storage()).removeRecursively());
     }
@@ -109,7 +117,7 @@ void FaultsTest::saveFaults()
 
     QCOMPARE(editor.box()->GetText(), text + "changed");
     QCOMPARE(entries(editor.home.storage()), entriesBefore);
-    if (fault == "limit" || fault == "tiny disk")
+    if (fault == "limit" || fault == "tiny disk" || fault == "read-only disk")
         QCOMPARE(readAll(page), saved);
     if (fault == "folder is a file")
         QCOMPARE(readAll(editor.home.storage()), QByteArray("a file"));

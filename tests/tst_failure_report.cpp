@@ -1,0 +1,53 @@
+// The words of the error box for a failure: the Windows name once, the name on this computer
+// once, and the way out that fits what may not be written.
+#include "FailureReport.h"
+#include "PlatformError.h"
+
+#include <QTest>
+
+using namespace orvak;
+
+class FailureReportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wayOut_data();
+    void wayOut();
+};
+
+void FailureReportTest::wayOut_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("says");
+    const QString page = "c:\\program files\\Orvak HTML editor\\Orvakeditorpage.html";
+    const QString folder = "c:\\program files\\Orvak HTML editor\\";
+    const auto denied = int(FailureCause::AccessDenied);
+    QTest::newRow("read-only page")
+        << "OpenForOutput" << page << denied << "Check the permissions of the file";
+    QTest::newRow("storage folder not writable")
+        << "OpenForOutput" << folder << denied << "Check the permissions of the folder";
+    QTest::newRow("read-only disk") << "CloseOutput" << page << int(FailureCause::ReadOnlyDisk)
+                                    << "The storage folder is on a read-only disk";
+    QTest::newRow("folder not to be made") << "MakeFolder"
+                                           << "c:\\Program Files\\Orvak HTML editor" << denied
+                                           << "Check the permissions of the folder";
+}
+
+void FailureReportTest::wayOut()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, subject);
+    QFETCH(int, cause);
+    QFETCH(QString, says);
+    const QString host = "/home/someone/.local/share/orvak-html-editor/drive_c/x";
+    const Message message = describeFailure(
+        PlatformError(operation, subject, host, FailureCause(cause), "Permission denied"),
+        "Save HTML page");
+    QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
+    QCOMPARE(message.prompt.count(subject), 1);
+    QCOMPARE(message.prompt.count(host), 1);
+}
+
+QTEST_APPLESS_MAIN(FailureReportTest)
+#include "tst_failure_report.moc"
