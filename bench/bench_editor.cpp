@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -143,7 +144,9 @@ void BM_GetText(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
 }
 
-// The floor: the same bytes written with write(2), fsync and rename.
+// The floor: the same bytes written with write(2), fsync and rename; with the second
+// argument 1, the folder flushed after the rename too, as a save that survives a power cut
+// needs.
 void BM_SaveFloor(benchmark::State& state)
 {
     const QByteArray bytes = encodeAnsiLine(htmlLines(state.range(0) * kMiB));
@@ -161,6 +164,12 @@ void BM_SaveFloor(benchmark::State& state)
         ::fsync(fd);
         ::close(fd);
         ::rename(temporary.constData(), target.constData());
+        if (state.range(1) == 1) {
+            const int folder =
+                ::open(QFile::encodeName(dataHome().path()).constData(), O_RDONLY | O_DIRECTORY);
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
 }
@@ -262,7 +271,10 @@ BENCHMARK(BM_Encode)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GetText)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFloor)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SaveFloor)
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeInLongLine)
     ->ArgNames({"KiB", "end0_start1_middle2"})
