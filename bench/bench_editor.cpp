@@ -7,9 +7,11 @@
 #include "Names.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -251,6 +253,18 @@ void BM_TypeInLargeText(benchmark::State& state)
     typing(state, htmlLines(state.range(0) * 1024));
 }
 
+// Backspace, a paste of 1 KiB, and a key taken back with Undo, in the middle of a line of the
+// first argument's KiB.
+void BM_EditsInLongLine(benchmark::State& state)
+{
+    const QString line = htmlLine(state.range(0) * 1024);
+    QGuiApplication::clipboard()->setText(htmlLine(1024));
+    const QKeyCombination undo(Qt::ControlModifier, Qt::Key_Z);
+    const std::vector<std::vector<QKeyCombination>> keys = {
+        {Qt::Key_Backspace}, {QKeyCombination(Qt::ControlModifier, Qt::Key_V)}, {Qt::Key_A, undo}};
+    pressing(state, line, line.size() / 2, keys[size_t(state.range(1))]);
+}
+
 // Paging down through 100 MiB of lines from the start.
 void BM_PageDown(benchmark::State& state)
 {
@@ -298,5 +312,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK(BM_EditsInLongLine)
+    ->ArgNames({"KiB", "backspace0_paste1_typeAndUndo2"})
+    ->ArgsProduct({{1, 100 * 1024}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Iterations(16)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndAndHomeOfLongLine)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
