@@ -36,10 +36,14 @@ def find(accessible, test, depth=0):
     return None
 
 
-def wait_for(test, seconds=20):
+def wait_for(test, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
+        # What the bus said before may be stale: a program or window that came since is
+        # seen only once the cache is dropped.
+        desktop = pyatspi.Registry.getDesktop(0)
+        desktop.clear_cache()
+        for app in desktop:
             if app is not None and app.name == "orvak-html-editor":
                 found = find(app, test)
                 if found is not None:
@@ -65,9 +69,13 @@ def run(delay_ms):
     with open(page, "wb") as f:
         f.write(OLD)
     env = dict(os.environ, XDG_DATA_HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    errors = open(os.path.join(home, "stderr"), "w+")
     program = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                               stderr=errors)
     try:
+        # Its first window (the credits) mapped: then it is on the bus too.
+        subprocess.run(["timeout", "20", "xdotool", "search", "--sync", "--pid",
+                        str(program.pid)], stdout=subprocess.DEVNULL, check=False)
         press("OK")  # the credits
         box = wait_for(lambda a: a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
                        and "EditableText" in pyatspi.listInterfaces(a))
@@ -82,6 +90,10 @@ def run(delay_ms):
         time.sleep(delay_ms / 1000)
         program.send_signal(signal.SIGTERM)
         status = program.wait(timeout=60)
+    except Exception:
+        errors.seek(0)
+        print("the program said:\n" + errors.read(), flush=True)
+        raise
     finally:
         if program.poll() is None:
             program.kill()
