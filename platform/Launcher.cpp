@@ -23,4 +23,23 @@ void Launcher::launch(const QString& commandLine, int windowState) const
                 windowState);
 }
 
+QString quotedWindowsArgument(const QString& argument)
+{
+    QString quoted(QLatin1Char('"'));
+    qsizetype backslashes = 0;
+    for (const QChar ch : argument) {
+        if (ch == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote stand for half as many: doubled, and one more escapes
+        // the quote itself. Before anything else they stand for themselves.
+        quoted += QString(ch == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+        quoted += ch;
+        backslashes = 0;
+    }
+    quoted += QString(2 * backslashes, u'\\'); // before the closing quote
+    return quoted + QLatin1Char('"');
+}
+
 } // namespace orvak

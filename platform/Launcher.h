@@ -21,4 +21,9 @@ private:
     const DriveMapping& m_drive;
 };
 
+// One argument of a Windows command line, quoted so that the program receives exactly this
+// text by the system's rules (CommandLineToArgvW): backslashes before a quote, or before the
+// closing quote (a folder path's trailing backslash), are doubled, and a quote is escaped.
+QString quotedWindowsArgument(const QString& argument);
+
 } // namespace orvak

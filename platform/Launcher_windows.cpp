@@ -10,9 +10,12 @@ void Launcher::startOpener(const QString& commandLine, const QString& argument,
                            int windowState) const
 {
     QProcess process;
-    process.setProgram(QStringLiteral("explorer.exe"));
-    // One quoted argument, so a path with spaces is never split.
-    process.setNativeArguments(QLatin1Char('"') + argument + QLatin1Char('"'));
+    // The Windows folder's explorer, not one found beside the program or in the working folder.
+    process.setProgram(qEnvironmentVariable("SystemRoot", QStringLiteral("C:\\Windows")) +
+                       QStringLiteral("\\explorer.exe"));
+    // One quoted argument, so a path with spaces is never split, and explorer receives it
+    // exactly, a trailing backslash included.
+    process.setNativeArguments(quotedWindowsArgument(argument));
     process.setCreateProcessArgumentsModifier(
         [windowState](QProcess::CreateProcessArguments* arguments) {
             arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;

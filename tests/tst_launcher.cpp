@@ -62,6 +62,8 @@ private Q_SLOTS:
     void eachLaunchIsANewProcessAndNoneIsLeftBehind();
     void missingOpenerFails();
     void buttons();
+    void windowsArgumentQuoting_data();
+    void windowsArgumentQuoting();
 };
 
 void LauncherTest::argumentArrivesWhole_data()
@@ -160,6 +162,31 @@ void LauncherTest::buttons()
         QVERIFY2(answerer.seen()[0].text.contains("xdg-open"), qPrintable(answerer.seen()[0].text));
         QVERIFY(editor.app.mainWindow().isVisible());
     }
+}
+
+void LauncherTest::windowsArgumentQuoting_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("page path with spaces")
+        << R"(c:\Program Files\Orvak HTML editor\Orvakeditorpage.html)"
+        << R"("c:\Program Files\Orvak HTML editor\Orvakeditorpage.html")";
+    QTest::newRow("folder path: its trailing backslash doubled")
+        << R"(c:\Program Files\Orvak HTML editor\)"
+        << R"("c:\Program Files\Orvak HTML editor\\")";
+    QTest::newRow("quotes escaped") << R"(https://x.example/?a="b")"
+                                    << R"("https://x.example/?a=\"b\"")";
+    QTest::newRow("backslashes before a quote") << R"(a\\"b)"
+                                                << R"("a\\\\\"b")";
+    QTest::newRow("empty") << ""
+                           << R"("")";
+}
+
+void LauncherTest::windowsArgumentQuoting()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, quoted);
+    QCOMPARE(quotedWindowsArgument(argument), quoted);
 }
 
 QTEST_MAIN(LauncherTest)
