@@ -28,7 +28,6 @@ public:
 
     std::error_code error() const { return m_error; }
     QString errorString() const;
-    QString temporaryPath() const;
 
 private:
     struct System;

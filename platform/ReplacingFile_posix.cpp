@@ -1,5 +1,4 @@
 #include "ReplacingFile.h"
-#include "SaveSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -158,25 +157,17 @@ bool ReplacingFile::commit(int permissionBits)
                    QFile::encodeName(s.name).constData()) != 0)
         return failed();
     s.placed = true;
-    // The new name is on the disk only once the folder is flushed too.
-    if (const QString reason = flushFolder(s.folder); !reason.isEmpty()) {
-        m_error = std::make_error_code(std::errc::io_error);
-        m_reason = reason;
-        return false;
-    }
+    // The new name is on the disk only once the folder is flushed too. Some file systems do
+    // not flush folders (they answer EINVAL or ENOTSUP); there the rename is as safe as they
+    // make it, and the save goes on.
+    if (::fsync(s.folderHandle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+        return failed();
     return true;
 }
 
 QString ReplacingFile::errorString() const
 {
     return m_reason.isEmpty() ? QString::fromStdString(m_error.message()) : m_reason;
-}
-
-QString ReplacingFile::temporaryPath() const
-{
-    return m_system->temporary.isEmpty()
-               ? QString()
-               : m_system->folder + QLatin1Char('/') + m_system->temporary;
 }
 
 } // namespace orvak

@@ -52,9 +52,4 @@ QString ReplacingFile::errorString() const
     return m_reason.isEmpty() ? QString::fromStdString(m_error.message()) : m_reason;
 }
 
-QString ReplacingFile::temporaryPath() const
-{
-    return QString();
-}
-
 } // namespace orvak

@@ -4,16 +4,6 @@
 
 namespace orvak {
 
-// Windows has no flush for a folder's entries; the replace itself is what makes it last.
-QString flushFolder(const QString&)
-{
-    return QString();
-}
-
-} // namespace orvak
-
-namespace orvak {
-
 std::error_code writeAccessTo(const QString& hostPath)
 {
     return QFileInfo(hostPath).isWritable() ? std::error_code()
@@ -24,11 +14,6 @@ std::error_code writeAccessTo(const QString& hostPath)
 int permissionBitsOf(const QString&)
 {
     return -1;
-}
-
-bool setPermissionBits(int, int)
-{
-    return true;
 }
 
 } // namespace orvak
