@@ -2,10 +2,26 @@
 
 #include "Layouts.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace orvak {
 namespace {
+
+// Whether a host path is the Windows path itself (as on Windows, in Qt's spelling), so that
+// the box names it once.
+bool samePlace(const QString& hostPath, const QString& windowsPath)
+{
+    const auto plain = [](const QString& path) {
+        QString cleaned = path;
+        cleaned.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        cleaned = QDir::cleanPath(cleaned);
+        if (cleaned.endsWith(QLatin1Char('/')))
+            cleaned.chop(1);
+        return cleaned;
+    };
+    return plain(hostPath).compare(plain(windowsPath), Qt::CaseInsensitive) == 0;
+}
 
 enum class Subject { File, Folder, Files, Program };
 
@@ -101,8 +117,9 @@ Message describeFailure(const PlatformError& error, const QString& action)
     const Subject subject = subjectOf(error.operation());
     QStringList parts{headline(subject)};
     QString where = error.subject();
-    if (!error.hostPath().isEmpty() && error.hostPath() != error.subject())
-        where += QStringLiteral("\n(on this computer: %1)").arg(error.hostPath());
+    if (!error.hostPath().isEmpty() && !samePlace(error.hostPath(), error.subject()))
+        where += QStringLiteral("\n(on this computer: %1)")
+                     .arg(QDir::toNativeSeparators(error.hostPath()));
     if (!where.isEmpty())
         parts << where;
     parts << QStringLiteral("Reason: %1.").arg(error.reason());

@@ -86,6 +86,13 @@ const FontSpec& controlFont()
     return font;
 }
 
+const std::vector<MetricTwin>& metricTwins()
+{
+    static const std::vector<MetricTwin> twins{
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}};
+    return twins;
+}
+
 const WindowLayout& form1Layout()
 {
     static const WindowLayout layout = makeForm1();

@@ -51,4 +51,12 @@ const WindowLayout& form2Layout();
 // dialogs; Arial (Liberation Sans on Linux) at that size fits the captions the same way.
 const FontSpec& controlFont();
 
+// A face with the same widths for each face the layouts name, taken where that face is
+// missing (a system without Arial).
+struct MetricTwin {
+    QString face;
+    QString twin;
+};
+const std::vector<MetricTwin>& metricTwins();
+
 } // namespace orvak

@@ -11,6 +11,12 @@ namespace {
 
 QFont fontFor(const FontSpec& wanted)
 {
+    static const bool twinsKnown = [] {
+        for (const MetricTwin& twin : metricTwins())
+            QFont::insertSubstitution(twin.face, twin.twin);
+        return true;
+    }();
+    Q_UNUSED(twinsKnown);
     QFont font(wanted.family);
     font.setPointSizeF(wanted.pointSize);
     font.setWeight(wanted.bold ? QFont::Bold : QFont::Normal);

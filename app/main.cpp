@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kestlow.OrvakHtmlEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/main.ico")));
     orvak::EndSignals endSignals;
-    orvak::DesktopPlatform platform;
+    orvak::DesktopPlatform platform{orvak::DriveMapping(orvak::DriveMapping::defaultDriveRoot())};
     orvak::EditorApp editor(platform);
     editor.start(); // a signal may come while its first box is shown
     const int status = endSignals.received() != 0 ? 0 : QApplication::exec();

@@ -10,7 +10,8 @@ namespace orvak {
 // file system under the drive mapping.
 class DesktopPlatform final : public Platform {
 public:
-    explicit DesktopPlatform(DriveMapping drive = DriveMapping(DriveMapping::defaultDriveRoot()));
+    // drive: where "c:\\" lies; DriveMapping::defaultDriveRoot() for the program itself.
+    explicit DesktopPlatform(DriveMapping drive);
 
     int ShowMessage(const QString& prompt, int flags, const QString& title) override;
     void LaunchCommand(const QString& commandLine, int windowState) override;

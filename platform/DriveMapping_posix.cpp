@@ -1,33 +1,8 @@
 #include "DriveMapping.h"
-#include "PlatformError.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace orvak {
-namespace {
-
-// The entry of folder that is named like component, ignoring letter case as Windows does.
-// Where several entries differ only by case (Windows would allow just one), the same one is
-// taken however the name is spelled: the first in code-point order. So every action that
-// names the storage folder, whatever its spelling, lands in the same place. Else the name
-// as written.
-QString matchEntry(const QString& folder, const QString& component)
-{
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    QString found;
-    for (const QString& name : names) {
-        if (name.compare(component, Qt::CaseInsensitive) == 0 &&
-            (found.isNull() || name.compare(found, Qt::CaseSensitive) < 0))
-            found = name;
-    }
-    return found.isNull() ? component : found;
-}
-
-} // namespace
-
-DriveMapping::DriveMapping(QString driveRoot) : m_driveRoot(std::move(driveRoot)) {}
 
 QString DriveMapping::defaultDriveRoot()
 {
@@ -35,27 +10,6 @@ QString DriveMapping::defaultDriveRoot()
     if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
         dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     return QDir::cleanPath(dataHome + QStringLiteral("/orvak-html-editor/drive_c"));
-}
-
-QString DriveMapping::hostPath(const QString& windowsPath, const QString& operation) const
-{
-    const bool onDriveC =
-        windowsPath.size() >= 3 &&
-        windowsPath.first(3).compare(QStringLiteral("c:\\"), Qt::CaseInsensitive) == 0;
-    if (!onDriveC) {
-        throw PlatformError(operation, windowsPath, QString(), FailureCause::Other,
-                            QStringLiteral("only paths on drive C: are known to this program"));
-    }
-    // Windows always has these two; they are made here the first time they are needed.
-    const QString programFiles = QStringLiteral("Program Files");
-    if (!QFileInfo(m_driveRoot + QLatin1Char('/') + matchEntry(m_driveRoot, programFiles)).exists())
-        QDir().mkpath(m_driveRoot + QLatin1Char('/') + programFiles);
-
-    QString host = m_driveRoot;
-    const QStringList components = windowsPath.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    for (const QString& component : components)
-        host += QLatin1Char('/') + matchEntry(host, component);
-    return host;
 }
 
 } // namespace orvak

@@ -2,17 +2,10 @@
 
 namespace orvak {
 
-// On Windows the program's paths are real paths: they are used as they stand.
-DriveMapping::DriveMapping(QString driveRoot) : m_driveRoot(std::move(driveRoot)) {}
-
+// The program's paths name the real drive C:.
 QString DriveMapping::defaultDriveRoot()
 {
-    return QStringLiteral("c:\\");
-}
-
-QString DriveMapping::hostPath(const QString& windowsPath, const QString&) const
-{
-    return windowsPath;
+    return QStringLiteral("c:");
 }
 
 } // namespace orvak

@@ -274,7 +274,11 @@ void FileService::removeFolder(const QString& path)
     fs::remove(toFsPath(host), error);
     if (!error)
         return;
-    if (error == std::errc::directory_not_empty || error == std::errc::file_exists) {
+    // Asked for the folder's entries rather than trusting the code: on Windows the C++
+    // library retries a folder it could not remove as a file, and reports that failure.
+    if (error == std::errc::directory_not_empty || error == std::errc::file_exists ||
+        !QDir(host).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                            QDir::NoDotAndDotDot)) {
         throw PlatformError(operation, path, host, FailureCause::NotEmpty,
                             QStringLiteral("the folder is not empty"));
     }

@@ -2,6 +2,7 @@
 
 #include "PlatformError.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace orvak {
@@ -18,9 +19,16 @@ void Launcher::launch(const QString& commandLine, int windowState) const
     const QString argument = commandLine.mid(explorer.size());
     static const QRegularExpression drivePath(QStringLiteral("^[A-Za-z]:\\\\"));
     const bool isPath = drivePath.match(argument).hasMatch();
-    startOpener(commandLine,
-                isPath ? m_drive.hostPath(argument, QStringLiteral("LaunchCommand")) : argument,
-                windowState);
+    if (!isPath) {
+        startOpener(commandLine, argument, windowState);
+        return;
+    }
+    // The host path in the system's spelling; a folder keeps its closing separator.
+    QString host =
+        QDir::toNativeSeparators(m_drive.hostPath(argument, QStringLiteral("LaunchCommand")));
+    if (argument.endsWith(QLatin1Char('\\')) && !host.endsWith(QDir::separator()))
+        host += QDir::separator();
+    startOpener(commandLine, host, windowState);
 }
 
 QString quotedWindowsArgument(const QString& argument)

@@ -2,26 +2,28 @@
 
 #include <QString>
 
+#ifdef Q_OS_WIN
+// The message box flags and answers and the window states are the system's own macros
+// (MB_OK, IDYES, SW_SHOWNORMAL...), with the values declared below for other systems.
+#include <qt_windows.h>
+#endif
+
 namespace orvak {
 
+#ifndef Q_OS_WIN
 // Message box flags and answers, with the values the Windows API gives them.
-enum MessageFlags : int {
-    MB_OK = 0,
-    MB_YESNO = 4,
-    MB_ICONSTOP = 16,
-    MB_ICONEXCLAMATION = 48,
-};
-enum MessageAnswer : int {
-    IDOK = 1,
-    IDYES = 6,
-    IDNO = 7,
-};
+inline constexpr int MB_OK = 0;
+inline constexpr int MB_YESNO = 4;
+inline constexpr int MB_ICONSTOP = 16;
+inline constexpr int MB_ICONEXCLAMATION = 48;
+inline constexpr int IDOK = 1;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 // How a started program's window first appears.
-enum WindowState : int {
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-};
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+#endif
 
 // The services the actions take from the operating system. Paths are Windows paths.
 // Every operation that fails throws PlatformError; none returns a failure code.

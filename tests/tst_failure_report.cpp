@@ -3,6 +3,7 @@
 #include "FailureReport.h"
 #include "PlatformError.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace orvak;
@@ -12,6 +13,8 @@ class FailureReportTest : public QObject {
 private Q_SLOTS:
     void wayOut_data();
     void wayOut();
+    void hostPathThatIsTheWindowsPathIsNamedOnce_data();
+    void hostPathThatIsTheWindowsPathIsNamedOnce();
 };
 
 void FailureReportTest::wayOut_data()
@@ -46,7 +49,30 @@ void FailureReportTest::wayOut()
         "Save HTML page");
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QCOMPARE(message.prompt.count(subject), 1);
-    QCOMPARE(message.prompt.count(host), 1);
+    QCOMPARE(message.prompt.count(QDir::toNativeSeparators(host)), 1);
+}
+
+void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce_data()
+{
+    // On Windows the host path is the Windows path, in Qt's spelling.
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("folder") << "c:\\Program Files\\Orvak HTML editor\\"
+                            << "c:/Program Files/Orvak HTML editor";
+    QTest::newRow("page, other letter case")
+        << "c:\\program files\\Orvak HTML editor\\Orvakeditorpage.html"
+        << "C:/Program Files/Orvak HTML editor/Orvakeditorpage.html";
+}
+
+void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, host);
+    const Message message = describeFailure(
+        PlatformError("OpenForOutput", subject, host, FailureCause::AccessDenied, "Access denied"),
+        "Save HTML page");
+    QCOMPARE(message.prompt.count(subject), 1);
+    QVERIFY2(!message.prompt.contains("on this computer"), qPrintable(message.prompt));
 }
 
 QTEST_APPLESS_MAIN(FailureReportTest)

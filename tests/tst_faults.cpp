@@ -77,8 +77,10 @@ void FaultsTest::saveFaults()
     if (fault == "tiny disk" || fault == "read-only disk") {
         disk = std::make_unique<TinyFilesystem>(editor.home.storage());
         if (!disk->mounted())
-            QSKIP("mounting a tiny filesystem needs root");
+            QSKIP("mounting a tiny filesystem needs Linux and root");
     }
+    if (fault == "limit" && !FileSizeLimit::available)
+        QSKIP(FileSizeLimit::unavailableBecause);
     const QString text = QString("<p>%1</p>\n").arg(QString(30000, 'x'));
     editor.box()->setPlainText(text);
     {

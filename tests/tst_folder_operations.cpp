@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace orvak;
@@ -117,6 +118,10 @@ void FolderOperationsTest::operations()
     QFETCH(FailureCause, cause);
     QFETCH(QStringList, after);
 
+#ifdef Q_OS_WIN
+    if (!setup.filter(QRegularExpression("^link")).isEmpty())
+        QSKIP("symbolic links need a privilege on Windows, and QFile::link makes shortcuts there");
+#endif
     TempDataHome home;
     const QString outside = home.drive() + "/outside";
     QVERIFY(QDir().mkpath(outside + "/dir"));
@@ -137,7 +142,7 @@ void FolderOperationsTest::operations()
             QVERIFY(QFile::link(outside + "/dir", path));
     }
 
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     int failedAt = -1;
     const QStringList stepList = steps.split(',');
     try {

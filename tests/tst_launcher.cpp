@@ -1,35 +1,57 @@
-// The launcher for real, with a stand-in xdg-open first on the PATH that writes down the
-// arguments each of its runs receives.
+// The launcher for real, with a stand-in for the system's opener (xdg-open on the PATH, or
+// explorer.exe in the Windows folder) that writes down the arguments each of its runs receives.
 #include "PlatformError.h"
 #include "StartedEditor.h"
 
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/wait.h>
+#endif
 
 using namespace orvak;
 using namespace orvak::test;
 
 namespace {
 
-// A folder holding the stand-in opener, put first on the PATH while it lives.
+#ifdef Q_OS_WIN
+const QString kOpener = "explorer.exe";
+const char* const kOpenerFolderVariable = "SystemRoot";
+#else
+const QString kOpener = "xdg-open";
+const char* const kOpenerFolderVariable = "PATH";
+#endif
+
+// For its lifetime, the launcher looks for the opener in an empty folder of its own.
+class OpenerFolder {
+public:
+    OpenerFolder() : m_saved(qgetenv(kOpenerFolderVariable))
+    {
+        qputenv(kOpenerFolderVariable, QDir::toNativeSeparators(path()).toUtf8());
+    }
+    ~OpenerFolder() { qputenv(kOpenerFolderVariable, m_saved); }
+    OpenerFolder(const OpenerFolder&) = delete;
+    OpenerFolder& operator=(const OpenerFolder&) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// That folder, holding the stand-in opener.
 class StubOpener {
 public:
     StubOpener()
     {
-        const QString script = "#!/bin/sh\n"
-                               "out=\"" +
-                               logDir() +
-                               "/run.$$\"\n"
-                               "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
-                               "mv \"$out.part\" \"$out\"\n";
-        writeAll(binDir() + "/xdg-open", script.toUtf8());
-        QFile::setPermissions(binDir() + "/xdg-open", QFile::ReadOwner | QFile::ExeOwner);
+        const QString recorder =
+            QCoreApplication::applicationDirPath() + '/' + ORVAK_ARGUMENT_RECORDER;
+        if (!QFile::copy(recorder, m_folder.path() + '/' + kOpener))
+            qFatal("cannot copy %s", qPrintable(recorder));
         QDir().mkpath(logDir());
-        m_oldPath = qgetenv("PATH");
-        qputenv("PATH", binDir().toUtf8() + ":" + m_oldPath);
+        qputenv("ORVAK_RECORDED_RUNS", logDir().toUtf8());
     }
-    ~StubOpener() { qputenv("PATH", m_oldPath); }
 
     // The argument lists of the runs so far, one list per run.
     QList<QStringList> runs() const
@@ -38,19 +60,24 @@ public:
         for (const QString& name : QDir(logDir()).entryList({"run.*"}, QDir::Files)) {
             if (name.endsWith(".part"))
                 continue;
-            result << QString::fromUtf8(readAll(logDir() + '/' + name))
+            result << QString::fromLocal8Bit(readAll(logDir() + '/' + name))
                           .split('\n', Qt::SkipEmptyParts);
         }
         return result;
     }
 
 private:
-    QString binDir() const { return m_dir.path(); }
-    QString logDir() const { return m_dir.path() + "/log"; }
+    QString logDir() const { return m_log.path(); }
 
-    QTemporaryDir m_dir;
-    QByteArray m_oldPath;
+    OpenerFolder m_folder;
+    QTemporaryDir m_log;
 };
+
+// What the opener receives for a path under the test's drive.
+QString hostArgument(const TempDataHome& home, const QString& underDrive)
+{
+    return QDir::toNativeSeparators(home.drive() + underDrive);
+}
 
 } // namespace
 
@@ -74,7 +101,7 @@ void LauncherTest::argumentArrivesWhole_data()
         << "explorer c:\\Program Files\\Orvak HTML editor\\Orvakeditorpage.html"
         << "/Program Files/Orvak HTML editor/Orvakeditorpage.html";
     QTest::newRow("folder path") << "explorer c:\\Program Files\\Orvak HTML editor\\"
-                                 << "/Program Files/Orvak HTML editor";
+                                 << "/Program Files/Orvak HTML editor/";
     QTest::newRow("web address") << "explorer https://www.kestlow.example/"
                                  << "https://www.kestlow.example/";
     QTest::newRow("shell characters stay text") << "explorer https://x.example/?a=1&b=$(id);"
@@ -87,10 +114,10 @@ void LauncherTest::argumentArrivesWhole()
     QFETCH(QString, argument);
     TempDataHome home;
     StubOpener opener;
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     platform.LaunchCommand(commandLine, SW_SHOWNORMAL);
     QTRY_COMPARE(opener.runs().size(), 1);
-    const QString expected = argument.startsWith('/') ? home.drive() + argument : argument;
+    const QString expected = argument.startsWith('/') ? hostArgument(home, argument) : argument;
     QCOMPARE(opener.runs().first(), QStringList{expected});
 }
 
@@ -98,38 +125,39 @@ void LauncherTest::eachLaunchIsANewProcessAndNoneIsLeftBehind()
 {
     TempDataHome home;
     StubOpener opener;
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     for (int i = 0; i < 3; ++i)
         platform.LaunchCommand("explorer https://www.kestlow.example/", SW_SHOWMINIMIZED);
     QTRY_COMPARE(opener.runs().size(), 3);
+#ifdef Q_OS_UNIX
     // Detached: the program has no child of its own to wait for, so none turns zombie.
+    // (Windows keeps no ended process for its parent.)
     QTest::qWait(50);
     QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+#endif
 }
 
 void LauncherTest::missingOpenerFails()
 {
     TempDataHome home;
-    QTemporaryDir emptyBin;
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", emptyBin.path().toUtf8());
-    DesktopPlatform platform;
+    OpenerFolder empty;
+    DesktopPlatform platform{home.mapping()};
     try {
         platform.LaunchCommand("explorer https://www.kestlow.example/", SW_SHOWMINIMIZED);
         QFAIL("starting a missing program succeeded");
     } catch (const PlatformError& error) {
         QCOMPARE(error.cause(), FailureCause::ProgramNotFound);
-        QVERIFY2(error.reason().contains("xdg-open"), qPrintable(error.reason()));
+        QVERIFY2(error.reason().contains(kOpener), qPrintable(error.reason()));
     }
-    qputenv("PATH", oldPath);
 }
 
 void LauncherTest::buttons()
 {
     StartedEditor editor;
     auto click = [&](const char* name) { editor.click(name); };
-    const QString page = editor.home.storage() + "/Orvakeditorpage.html";
+    const QString page =
+        hostArgument(editor.home, "/Program Files/Orvak HTML editor/Orvakeditorpage.html");
     {
         StubOpener opener;
         BoxAnswerer answerer({"No"});
@@ -150,16 +178,15 @@ void LauncherTest::buttons()
         QVERIFY(opener.runs().contains(QStringList{"https://www.kestlow.example/"}));
     }
     {
-        QTemporaryDir emptyBin;
-        const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", emptyBin.path().toUtf8());
         BoxAnswerer answerer({"OK"});
-        click("Command2");
-        qputenv("PATH", oldPath);
+        {
+            OpenerFolder empty;
+            click("Command2");
+        }
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].icon, QMessageBox::Critical);
         QCOMPARE(answerer.seen()[0].title, QString("Official Web Site failed"));
-        QVERIFY2(answerer.seen()[0].text.contains("xdg-open"), qPrintable(answerer.seen()[0].text));
+        QVERIFY2(answerer.seen()[0].text.contains(kOpener), qPrintable(answerer.seen()[0].text));
         QVERIFY(editor.app.mainWindow().isVisible());
     }
 }

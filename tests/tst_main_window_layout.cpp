@@ -32,7 +32,7 @@ private:
 
 void MainWindowLayoutTest::initTestCase()
 {
-    m_platform = std::make_unique<DesktopPlatform>();
+    m_platform = std::make_unique<DesktopPlatform>(m_home.mapping());
     m_form = std::make_unique<Form1>(*m_platform, [] {});
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -116,9 +116,12 @@ void MainWindowLayoutTest::controls()
     } else {
         QVERIFY(qobject_cast<HtmlBox*>(control));
     }
-    // Arial must come out as a face with Arial's widths.
-    if (family == "Arial")
-        QCOMPARE(QFontInfo(control->font()).family(), QString("Liberation Sans"));
+    // Arial must come out as itself or as a face with Arial's widths, whatever else the
+    // system has (the Windows tests bring Liberation Sans and DejaVu Sans, no Arial).
+    if (family == "Arial") {
+        const QString shown = QFontInfo(control->font()).family();
+        QVERIFY2(shown == "Arial" || shown == "Liberation Sans", qPrintable(shown));
+    }
 }
 
 void MainWindowLayoutTest::tabOrder()

@@ -36,7 +36,7 @@ private Q_SLOTS:
 void MainWindowUseTest::creditsComeBeforeTheWindow()
 {
     TempDataHome home;
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     EditorApp app(platform);
     BoxAnswerer answerer({"Enter"});
     app.start();
@@ -141,7 +141,8 @@ void MainWindowUseTest::saveWithoutFolderExplainsAndKeepsText()
     QCOMPARE(error.buttons, QStringList{"OK"});
     QCOMPARE(error.title, QString("Save as HTML file failed"));
     QVERIFY2(error.text.contains("c:\\program files\\Orvak HTML editor\\"), qPrintable(error.text));
-    QVERIFY2(error.text.contains(editor.home.storage()), qPrintable(error.text));
+    QVERIFY2(error.text.contains(QDir::toNativeSeparators(editor.home.storage())),
+             qPrintable(error.text));
     QVERIFY2(error.text.contains("\"Folder options\" and then \"create storage folder\""),
              qPrintable(error.text));
     QCOMPARE(editor.box()->GetText(), QString("precious"));

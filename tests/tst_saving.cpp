@@ -7,10 +7,12 @@
 #include "TempDataHome.h"
 
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace orvak;
 using namespace orvak::test;
@@ -98,7 +100,7 @@ void SavingTest::bytes()
     QFETCH(QByteArray, bytes);
     TempDataHome home;
     QVERIFY(home.makeStorage());
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, text);
     QCOMPARE(readAll(home.page()), bytes);
 
@@ -116,7 +118,7 @@ void SavingTest::bytes()
 void SavingTest::missingFolderFailsAndCreatesNothing()
 {
     TempDataHome home;
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     try {
         platform.OpenForOutput(HtmlPageSaveTarget);
         QFAIL("opening a file in a missing folder succeeded");
@@ -134,7 +136,7 @@ void SavingTest::folderFoundIgnoringCase()
     TempDataHome home;
     const QString folder = home.drive() + "/PROGRAM FILES/orvak html EDITOR";
     QVERIFY(QDir().mkpath(folder));
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, SourceTextSaveTarget, "x");
     QCOMPARE(entries(folder), QStringList{"Orvakeditorpage (source).txt"});
     QCOMPARE(entries(home.drive()), QStringList{"PROGRAM FILES"});
@@ -142,12 +144,15 @@ void SavingTest::folderFoundIgnoringCase()
 
 void SavingTest::twoSpellingsNameOneStorageFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names ignore letter case: two spellings cannot both stand in one folder");
+#endif
     // Two folders whose names differ only by case (Windows allows one): the save, which
     // spells "program files", and the folder options, which spell "Program Files", agree.
     TempDataHome home;
     QVERIFY(QDir().mkpath(home.drive() + "/program files"));
     QVERIFY(QDir().mkpath(home.drive() + "/Program Files"));
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     platform.MakeFolder(StorageFolder);
     save(platform, HtmlPageSaveTarget, "page");
     QCOMPARE(readAll(home.drive() + "/Program Files/Orvak HTML editor/Orvakeditorpage.html"),
@@ -162,7 +167,7 @@ void SavingTest::saveReplacesAndLeavesTheOtherFileAlone()
 {
     TempDataHome home;
     QVERIFY(home.makeStorage());
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, SourceTextSaveTarget, "source");
     save(platform, HtmlPageSaveTarget, "a first, longer page");
     save(platform, HtmlPageSaveTarget, "second");
@@ -176,9 +181,11 @@ void SavingTest::failedWriteKeepsPreviousFile()
 {
     TempDataHome home;
     QVERIFY(home.makeStorage());
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, "old page");
 
+    if (!FileSizeLimit::available)
+        QSKIP(FileSizeLimit::unavailableBecause);
     bool threw = false;
     try {
         FileSizeLimit limit(4096);
@@ -205,7 +212,7 @@ void SavingTest::largeTextWrittenInPiecesLikeWhole()
     // Seven units, so that the cuts fall at every offset of it.
     const QString pattern = QString("a\r\n") + QString::fromUtf16(u"\U0001F600") + "\rb";
     const QString text = pattern.repeated(1'100'000 / pattern.size());
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, text);
     const QByteArray written = readAll(home.page());
     QByteArray piece("a\r\n&#128512;\r\nb");
@@ -223,6 +230,9 @@ void SavingTest::linksAreNeverWrittenThrough_data()
 
 void SavingTest::linksAreNeverWrittenThrough()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links need a privilege on Windows, and QFile::link makes shortcuts there");
+#else
     QFETCH(QString, linked);
     TempDataHome home;
     QVERIFY(home.makeStorage());
@@ -239,7 +249,7 @@ void SavingTest::linksAreNeverWrittenThrough()
                                                  : outside;
     QVERIFY(QFile::link(target, link));
 
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     try {
         save(platform, HtmlPageSaveTarget, "mine");
         QFAIL("the save went through a link");
@@ -253,6 +263,7 @@ void SavingTest::linksAreNeverWrittenThrough()
     QCOMPARE(entries(outside), (QStringList{"Orvak HTML editor", "Orvakeditorpage.html"}));
     QCOMPARE(entries(outside + "/Orvak HTML editor"), QStringList{"Orvakeditorpage.html"});
     QVERIFY(QFileInfo(link).isSymLink());
+#endif
 }
 
 void SavingTest::pageKeepsItsPermissions_data()
@@ -265,12 +276,15 @@ void SavingTest::pageKeepsItsPermissions_data()
 
 void SavingTest::pageKeepsItsPermissions()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows files have no permission bits");
+#else
     QFETCH(int, mode);
     if (mode == 0444 && geteuid() != 0)
         QSKIP("only root may replace a read-only page; others are refused");
     TempDataHome home;
     QVERIFY(home.makeStorage());
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, "old");
     QVERIFY(::chmod(QFile::encodeName(home.page()).constData(), mode_t(mode)) == 0);
     save(platform, HtmlPageSaveTarget, "new");
@@ -278,10 +292,14 @@ void SavingTest::pageKeepsItsPermissions()
     struct stat status {};
     QVERIFY(::stat(QFile::encodeName(home.page()).constData(), &status) == 0);
     QCOMPARE(int(status.st_mode & 07777), mode);
+#endif
 }
 
 void SavingTest::leftoversOfEarlierSavesAreRemoved()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("on Windows the save is QSaveFile's, whose temporaries are not looked for");
+#else
     // What a save killed half way leaves, of its own shape, goes with the next save of that
     // file; nothing else does, nor a temporary another save still holds.
     TempDataHome home;
@@ -301,7 +319,7 @@ void SavingTest::leftoversOfEarlierSavesAreRemoved()
     const int held = ::open(QFile::encodeName(folder + others.last()).constData(), O_RDONLY);
     QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
 
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, "new");
     ::close(held);
     QStringList expected = others;
@@ -311,6 +329,7 @@ void SavingTest::leftoversOfEarlierSavesAreRemoved()
     QCOMPARE(entries(home.storage()), expected);
     QCOMPARE(readAll(home.drive() + "/outside"), QByteArray("not yours"));
     QCOMPARE(readAll(home.page()), QByteArray("new\r\n"));
+#endif
 }
 
 void SavingTest::refusedWhereItMayNotWrite_data()
@@ -328,14 +347,21 @@ void SavingTest::refusedWhereItMayNotWrite()
     // The error names what may not be written, and the page is left as it was.
     QFETCH(QString, readOnly);
     QFETCH(QString, named);
+#ifdef Q_OS_UNIX
     if (geteuid() == 0)
         QSKIP("root may write whatever the permissions say");
+#else
+    if (readOnly == "folder")
+        QSKIP("Windows ignores a folder's read-only attribute");
+#endif
     TempDataHome home;
     QVERIFY(home.makeStorage());
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, "old");
     const QString path = readOnly == "page" ? home.page() : home.storage();
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), readOnly == "page" ? 0444 : 0555) == 0);
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(path, readOnly == "page" ? readable : readable | enterable));
     try {
         save(platform, HtmlPageSaveTarget, "new");
         QFAIL("saved where it may not write");
@@ -343,7 +369,7 @@ void SavingTest::refusedWhereItMayNotWrite()
         QCOMPARE(error.cause(), FailureCause::AccessDenied);
         QCOMPARE(error.subject(), named);
     }
-    ::chmod(QFile::encodeName(home.storage()).constData(), 0755);
+    QFile::setPermissions(home.storage(), readable | enterable | QFile::WriteOwner);
     QCOMPARE(readAll(home.page()), QByteArray("old\r\n"));
     QCOMPARE(entries(home.storage()), QStringList{"Orvakeditorpage.html"});
 }

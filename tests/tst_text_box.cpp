@@ -280,7 +280,10 @@ void TextBoxTest::accessibleGeometry()
     QVERIFY(h.x() >= first.right());
     QCOMPARE(h.width(), QFontMetrics(boxFont()).horizontalAdvance('h'));
     QCOMPARE(s.x(), first.x());
-    QCOMPARE(s.y(), first.y() + QFontMetrics(boxFont()).lineSpacing());
+    // Rows are whole pixels apart, the font's line spacing rounded up.
+    const qreal spacing = QFontMetricsF(boxFont()).lineSpacing();
+    QVERIFY2(s.y() - first.y() >= spacing && s.y() - first.y() < spacing + 1,
+             qPrintable(QString("rows %1 apart, line spacing %2").arg(s.y() - first.y()).arg(spacing)));
     for (const int offset : {0, 3, 8, 10, 15})
         QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
     QCOMPARE(text->offsetAtPoint(origin - QPoint(10, 10)), -1);

@@ -121,7 +121,8 @@ void TextModelTest::editsInALongLineWrapOnlyNearby_data()
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<int>("removed");
     // In a line that repeats one piece, an edit moves every later row: the rows meet the
-    // old ones again only by chance, so wrapping stops a little past the edit.
+    // old ones again only by chance (which depends on the font), else wrapping stops a
+    // little past the edit.
     QTest::newRow("typed at the start") << 0.0 << "a" << 0;
     QTest::newRow("typed in the middle") << 0.5 << "ab" << 0;
     QTest::newRow("removed near the end") << 0.9 << "" << 3;
@@ -140,15 +141,20 @@ void TextModelTest::editsInALongLineWrapOnlyNearby()
     QVERIFY(model.hasPendingRows()); // a new long line, too
     verifyRows(model);
     model.wrapAllPending();
-    bool pending = false;
     for (int i = 0; i < 5; ++i) {
-        model.replace(qsizetype(double(model.lineEnd(0)) * where), removed, inserted);
-        pending = pending || model.hasPendingRows();
+        const TextModel::Rows rows =
+            model.replace(qsizetype(double(model.lineEnd(0)) * where), removed, inserted);
+        // Either wrapping stopped short and left the rest pending, or the new rows met the
+        // old ones within a few rows of the edit.
+        QVERIFY2(model.hasPendingRows() || rows.last - rows.first <= 8,
+                 qPrintable(QString("rows %1 to %2 of %3 changed, none pending")
+                                .arg(rows.first)
+                                .arg(rows.last)
+                                .arg(model.rowCount())));
         verifyRows(model);
         if (QTest::currentTestFailed())
             return;
     }
-    QVERIFY(pending);
     verifySameAsFresh(model, advances, 300);
 }
 

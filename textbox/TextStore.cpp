@@ -64,13 +64,13 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
     m_gapStart = position;
 }
 
-bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype near)
+bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype within)
 {
-    if (gapIsNear(position, near))
+    if (gapIsNear(position, within))
         return false;
     moveGap(std::clamp(position, std::max<qsizetype>(0, m_gapStart - most),
                        std::min(m_size, m_gapStart + most)));
-    return !gapIsNear(position, near);
+    return !gapIsNear(position, within);
 }
 
 void TextStore::moveGap(qsizetype to)

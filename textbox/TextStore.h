@@ -46,11 +46,11 @@ public:
     QString toString() const { return mid(0, m_size); }
 
     // Moves the gap toward `position` by `most` units at most: an edit there then moves
-    // little. True while the gap is still further than `near` from it.
-    bool moveGapToward(qsizetype position, qsizetype most, qsizetype near);
-    bool gapIsNear(qsizetype position, qsizetype near) const
+    // little. True while the gap is still further than `within` from it.
+    bool moveGapToward(qsizetype position, qsizetype most, qsizetype within);
+    bool gapIsNear(qsizetype position, qsizetype within) const
     {
-        return std::abs(position - m_gapStart) <= near;
+        return std::abs(position - m_gapStart) <= within;
     }
 
     // Units held, gap included.

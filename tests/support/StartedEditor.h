@@ -14,7 +14,7 @@ namespace orvak::test {
 // The editor started on the real platform and a fresh drive, its credits answered.
 struct StartedEditor {
     TempDataHome home;
-    DesktopPlatform platform;
+    DesktopPlatform platform{home.mapping()};
     EditorApp app{platform};
 
     StartedEditor()
