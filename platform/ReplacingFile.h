@@ -29,6 +29,10 @@ public:
     std::error_code error() const { return m_error; }
     QString errorString() const;
 
+    // A new name for a temporary of the file `name`, and whether an entry has that shape.
+    static QString temporaryNameFor(const QString& name);
+    static bool isTemporaryOf(const QString& entry, const QString& name);
+
 private:
     struct System;
     std::unique_ptr<System> m_system;

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,24 +12,11 @@
 namespace orvak {
 namespace {
 
-const QString kMark = QStringLiteral(".orvak-save-");
-
-QString temporaryName(const QString& name)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
-    return QLatin1Char('.') + name + kMark + suffix;
-}
-
 // Removes what earlier saves of this file left in the folder: regular files with a name of
 // our temporaries' shape that no running save holds (each save holds its temporary locked).
 // Links and other entries are left alone, and nothing is followed.
 void removeLeftovers(int folder, const QString& name)
 {
-    const QRegularExpression ours(
-        QStringLiteral("^\\.%1%2[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name), kMark));
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
         return;
@@ -41,7 +26,7 @@ void removeLeftovers(int folder, const QString& name)
         return;
     }
     while (const dirent* entry = ::readdir(entries)) {
-        if (!ours.match(QFile::decodeName(entry->d_name)).hasMatch())
+        if (!ReplacingFile::isTemporaryOf(QFile::decodeName(entry->d_name), name))
             continue;
         const int file =
             ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -104,7 +89,7 @@ bool ReplacingFile::open()
     }
     removeLeftovers(s.folderHandle, s.name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        s.temporary = temporaryName(s.name);
+        s.temporary = temporaryNameFor(s.name);
         s.file = ::openat(s.folderHandle, QFile::encodeName(s.temporary).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (s.file >= 0 || errno != EEXIST)
@@ -163,11 +148,6 @@ bool ReplacingFile::commit(int permissionBits)
     if (::fsync(s.folderHandle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
         return failed();
     return true;
-}
-
-QString ReplacingFile::errorString() const
-{
-    return m_reason.isEmpty() ? QString::fromStdString(m_error.message()) : m_reason;
 }
 
 } // namespace orvak

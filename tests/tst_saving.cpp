@@ -297,9 +297,6 @@ void SavingTest::pageKeepsItsPermissions()
 
 void SavingTest::leftoversOfEarlierSavesAreRemoved()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("on Windows the save is QSaveFile's, whose temporaries are not looked for");
-#else
     // What a save killed half way leaves, of its own shape, goes with the next save of that
     // file; nothing else does, nor a temporary another save still holds.
     TempDataHome home;
@@ -313,22 +310,32 @@ void SavingTest::leftoversOfEarlierSavesAreRemoved()
         ".Orvakeditorpage.html.orvak-save-held00"};
     for (const QString& name : leftovers + others)
         writeAll(folder + name, "left");
+    QStringList expected = others;
+    expected << "Orvakeditorpage.html";
+#ifdef Q_OS_UNIX
     writeAll(home.drive() + "/outside", "not yours");
     QVERIFY(
         QFile::link(home.drive() + "/outside", folder + ".Orvakeditorpage.html.orvak-save-Link00"));
+    expected << ".Orvakeditorpage.html.orvak-save-Link00";
+    // A running save holds its temporary locked...
     const int held = ::open(QFile::encodeName(folder + others.last()).constData(), O_RDONLY);
     QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    const auto release = [held] { ::close(held); };
+#else
+    // ...or, on Windows, open and not shared for deleting.
+    QFile held(folder + others.last());
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    const auto release = [&held] { held.close(); };
+#endif
 
     DesktopPlatform platform{home.mapping()};
     save(platform, HtmlPageSaveTarget, "new");
-    ::close(held);
-    QStringList expected = others;
-    expected << ".Orvakeditorpage.html.orvak-save-Link00"
-             << "Orvakeditorpage.html";
+    release();
     expected.sort();
     QCOMPARE(entries(home.storage()), expected);
-    QCOMPARE(readAll(home.drive() + "/outside"), QByteArray("not yours"));
     QCOMPARE(readAll(home.page()), QByteArray("new\r\n"));
+#ifdef Q_OS_UNIX
+    QCOMPARE(readAll(home.drive() + "/outside"), QByteArray("not yours"));
 #endif
 }
 
