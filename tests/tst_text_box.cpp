@@ -2,6 +2,7 @@
 // long lines on screen only, and what it tells screen readers. Also its line and row
 // bookkeeping against a fresh count after many random edits.
 #include "TextBoxDriver.h"
+#include "SteadyScrollBar.h"
 #include "TextModel.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 using namespace orvak;
 
@@ -38,6 +40,20 @@ void verifyShownAsWhole(HtmlBox& box)
     QCOMPARE(shown, onScreen(box));
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class TextBoxTest : public QObject {
@@ -60,6 +76,9 @@ private Q_SLOTS:
     void contextMenuShowsShortcuts();
     void selectingPastTheEdgeScrolls();
     void longLineIsWrappedWhileIdle();
+    void wrappingAboveTheScreenPaintsNothing();
+    void scrollBarPaintsOnlyANewPicture_data();
+    void scrollBarPaintsOnlyANewPicture();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -393,6 +412,70 @@ void TextBoxTest::longLineIsWrappedWhileIdle()
     QVERIFY(!m_box->model().editIsPrepared(0));
     QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
     QVERIFY(m_box->model().editIsPrepared(0));
+}
+
+void TextBoxTest::wrappingAboveTheScreenPaintsNothing()
+{
+    // Rows wrapped while idle above the end of a long line, which is on screen, change the
+    // scroll range but not what shows: the text is not painted again.
+    const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // the cursor stays on
+    m_box->setPlainText(piece.repeated(200000));
+    press(m_box.get(), QStringLiteral("Ctrl+End"));
+    QCoreApplication::sendPostedEvents();
+    PaintCounter text(m_box->viewport());
+    PaintCounter bar(m_box->verticalScrollBar());
+    for (int slice = 0; slice < 3; ++slice)
+        QTest::qWait(4); // a few slices of wrapping
+    QVERIFY(m_box->hasIdleWork()); // still wrapping, far above
+    QCOMPARE(text.count, 0);
+    // What does change the picture is painted.
+    m_box->verticalScrollBar()->setValue(0);
+    QTRY_VERIFY(text.count > 0 && bar.count > 0);
+    QApplication::setCursorFlashTime(flashTime);
+}
+
+void TextBoxTest::scrollBarPaintsOnlyANewPicture_data()
+{
+    // From a bar at the end of a range of 100000 (the handle at its least length): new
+    // maximum and value, set one after the other or together in a batch.
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("range shrinks, the value kept at its end") << 99990 << 99990 << false << false;
+    QTest::newRow("range grows, the value follows in a batch") << 100010 << 100010 << true << false;
+    QTest::newRow("range grows, the value follows alone") << 100010 << 100010 << false << true;
+    QTest::newRow("value leaves the end by a little") << 100000 << 99990 << false << true;
+    QTest::newRow("value moves half way") << 100000 << 50000 << true << true;
+    QTest::newRow("range shrinks to a page, the handle grows") << 400 << 400 << true << true;
+}
+
+void TextBoxTest::scrollBarPaintsOnlyANewPicture()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(bool, batch);
+    QFETCH(bool, painted);
+    SteadyScrollBar bar(Qt::Vertical);
+    bar.resize(14, 400);
+    bar.setPageStep(400);
+    bar.setRange(0, 100000);
+    bar.setValue(100000);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCoreApplication::sendPostedEvents();
+    PaintCounter paints(&bar);
+    {
+        std::optional<SteadyScrollBar::Batch> once;
+        if (batch)
+            once.emplace(&bar);
+        bar.setMaximum(maximum);
+        bar.setValue(value);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(paints.count > 0, painted);
 }
 
 QTEST_MAIN(TextBoxTest)

@@ -1,6 +1,7 @@
 #include "HtmlBox.h"
 
 #include "HtmlBoxAccessible.h"
+#include "SteadyScrollBar.h"
 #include "TextBoundaries.h"
 
 #include <QAccessible>
@@ -85,6 +86,7 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
         return true;
     }();
     Q_UNUSED(accessible);
+    setVerticalScrollBar(m_scrollBar = new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -1090,23 +1092,40 @@ void HtmlBox::idleWork()
     // A key waits no longer than this. The text comes to the cursor first, a step at a
     // time, so that the first key there is quick; and is ready there again after wrapping.
     m_model.prepareEditAt(m_cursor);
-    const qsizetype bottom = placeAt(viewport()->rect().bottomRight()).position;
-    std::pair<qsizetype, qsizetype> wrapped{m_model.size(), -1};
+    const std::vector<qsizetype> shownBefore = shownRows();
     bool more = true;
     while (more && spent.elapsed() < 4)
-        more = m_model.wrapPending(TextModel::kWrapBudget, &wrapped);
+        more = m_model.wrapPending(TextModel::kWrapBudget);
     m_model.prepareEditAt(m_cursor);
     if (!hasIdleWork())
         m_idleWork.stop();
-    // Rows on screen change only where the text on screen was wrapped again.
-    changed({std::numeric_limits<int>::max(), -1});
-    if (scroll > 0) {
-        m_keepPainted = true;
-        verticalScrollBar()->setValue(rowIndexOf(top) * height + offset + kMargin);
-        m_keepPainted = false;
+    // The rows above the screen may change in number: the scroll range follows, the text
+    // at the top stays, and the box is painted again only when the rows on screen changed.
+    m_keepPainted = true;
+    {
+        const SteadyScrollBar::Batch once(m_scrollBar);
+        changed({std::numeric_limits<int>::max(), -1});
+        if (scroll > 0)
+            verticalScrollBar()->setValue(rowIndexOf(top) * height + offset + kMargin);
     }
-    if (wrapped.second >= top.position && wrapped.first <= bottom)
+    m_keepPainted = false;
+    if (shownRows() != shownBefore)
         viewport()->update();
+}
+
+std::vector<qsizetype> HtmlBox::shownRows() const
+{
+    const int height = rowHeight();
+    const int scroll = verticalScrollBar()->value() - kMargin;
+    const int first = std::max(0, scroll / height);
+    // How far the first row is scrolled, then where each row on screen starts, and the next.
+    std::vector<qsizetype> shown{scroll - first * height};
+    const int end = std::min(m_model.rowCount(), first + viewport()->height() / height + 2);
+    for (int row = first; row < end; ++row) {
+        const int line = m_model.lineOfRow(row);
+        shown.push_back(m_model.rowStart(line, row - m_model.rowsBefore(line)));
+    }
+    return shown;
 }
 
 // ---- painting -----------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 namespace orvak {
 
+class SteadyScrollBar;
+
 // The main window's text box: yellow on black, long lines wrapped on screen only. It keeps
 // the text in a gap buffer with '\n' between lines and lays out only the rows on screen, so
 // a line of a million characters stays as quick to edit as a short one.
@@ -157,6 +159,8 @@ private:
     // place between two characters nearest to it.
     Place placeAt(QPoint point, bool onCharacter = false) const;
     Place placeInRow(int row, double x, bool onCharacter = false) const;
+    // What the rows on screen show: the same twice, the same picture.
+    std::vector<qsizetype> shownRows() const;
     Place rowEndPlace(int line, int rowInLine) const;
     double xOf(Place place) const;
     QRect cursorRect() const;
@@ -204,6 +208,7 @@ private:
     QBasicTimer m_autoScroll;
     QBasicTimer m_tripleClick;
     QBasicTimer m_idleWork;     // rows of long lines still to wrap, the text to bring to the cursor
+    SteadyScrollBar* m_scrollBar = nullptr; // the vertical one, owned by the box
     bool m_keepPainted = false; // scrolled to keep the same text on screen
     QPoint m_tripleClickPoint;
 };

@@ -265,7 +265,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
 }
 
 size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit,
-                            bool compare, qsizetype* endedAt)
+                            bool compare)
 {
     const qsizetype base = lineStart(entry.line);
     const qsizetype lineEnd = this->lineEnd(entry.line);
@@ -276,8 +276,6 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsize
                       entry.realUntil == kNoLimit ? kNoLimit : base + entry.realUntil};
     const WrapEnd end = wrap(entry.line, start, &fresh, compare ? &old : nullptr, limit);
     const bool toTheEnd = !end.stopped && end.at == lineEnd;
-    if (endedAt)
-        *endedAt = end.at;
 
     // The new rows take the place of the old ones up to where they end.
     const size_t replaced =
@@ -346,7 +344,7 @@ bool TextModel::hasPendingRows() const
                        [](const Cached& entry) { return entry.pending(); });
 }
 
-bool TextModel::wrapPending(qsizetype budget, std::pair<qsizetype, qsizetype>* wrapped)
+bool TextModel::wrapPending(qsizetype budget)
 {
     for (Cached& entry : m_cache) {
         if (!entry.pending())
@@ -355,10 +353,7 @@ bool TextModel::wrapPending(qsizetype budget, std::pair<qsizetype, qsizetype>* w
             entry.seams.empty() ? entry.realUntil : std::min(entry.seams.front(), entry.realUntil);
         const qsizetype start = lineStart(entry.line) + from;
         ++m_revision;
-        qsizetype end = start;
-        wrapAgain(entry, entry.rows.partitionOf(from), start, start + budget, true, &end);
-        if (wrapped)
-            *wrapped = {std::min(wrapped->first, start), std::max(wrapped->second, end)};
+        wrapAgain(entry, entry.rows.partitionOf(from), start, start + budget, true);
         break;
     }
     return hasPendingRows();

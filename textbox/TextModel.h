@@ -102,9 +102,8 @@ public:
     // that are the line's old rows (moved with the text) or, where it had none, rows of the
     // average length, until wrapPending() has wrapped them too.
     bool hasPendingRows() const;
-    // Wraps about `budget` more units of what is pending; true while some is left. The
-    // stretch of text wrapped again is added to *wrapped (its start and end).
-    bool wrapPending(qsizetype budget, std::pair<qsizetype, qsizetype>* wrapped = nullptr);
+    // Wraps about `budget` more units of what is pending; true while some is left.
+    bool wrapPending(qsizetype budget);
     void wrapAllPending()
     {
         while (wrapPending(kWrapBudget)) {
@@ -157,10 +156,8 @@ private:
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, at most to `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
-    // Returns the row where the old rows resumed, or kNoRow when none did; *endedAt is
-    // where the new rows end.
-    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit, bool compare,
-                     qsizetype* endedAt = nullptr);
+    // Returns the row where the old rows resumed, or kNoRow when none did.
+    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit, bool compare);
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     void setRows(int line, int rows);
