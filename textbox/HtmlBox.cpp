@@ -19,7 +19,9 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <bitset>
 #include <cmath>
+#include <unordered_map>
 
 namespace orvak {
 namespace {
@@ -75,6 +77,28 @@ bool startsRightToLeft(const TextStore& text, qsizetype from, qsizetype to)
         }
     }
     return false;
+}
+
+// Whether a key press is one of the platform's bindings for a standard key, as
+// QKeyEvent::matches() answers: that builds the binding lists anew on every call, about a
+// tenth of a typed character's whole time here. The answers for a key combination are
+// asked once, for every standard key, and kept.
+bool matchesKey(const QKeyEvent* event, QKeySequence::StandardKey standard)
+{
+    static constexpr int kStandardKeys = QKeySequence::Cancel + 1; // the last one
+    static std::unordered_map<int, std::bitset<kStandardKeys>> known;
+    const int combination = event->keyCombination().toCombined() &
+                            ~int(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    auto found = known.find(combination);
+    if (found == known.end()) {
+        std::bitset<kStandardKeys> matching;
+        for (int key = 1; key < kStandardKeys; ++key) {
+            matching[size_t(key)] = QKeySequence::keyBindings(QKeySequence::StandardKey(key))
+                                        .contains(QKeySequence(combination));
+        }
+        found = known.emplace(combination, matching).first;
+    }
+    return found->second[size_t(standard)];
 }
 
 } // namespace
@@ -671,28 +695,28 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
         {QKeySequence::SelectEndOfDocument, Move::End, true},
     };
     for (const Binding& binding : bindings) {
-        if (event->matches(binding.key)) {
+        if (matchesKey(event, binding.key)) {
             move(binding.move, binding.select);
             return;
         }
     }
-    if (event->matches(QKeySequence::Undo)) {
+    if (matchesKey(event, QKeySequence::Undo)) {
         undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+    } else if (matchesKey(event, QKeySequence::Redo)) {
         redo();
-    } else if (event->matches(QKeySequence::Copy)) {
+    } else if (matchesKey(event, QKeySequence::Copy)) {
         copy();
-    } else if (event->matches(QKeySequence::Cut)) {
+    } else if (matchesKey(event, QKeySequence::Cut)) {
         cut();
-    } else if (event->matches(QKeySequence::Paste)) {
+    } else if (matchesKey(event, QKeySequence::Paste)) {
         paste();
-    } else if (event->matches(QKeySequence::SelectAll)) {
+    } else if (matchesKey(event, QKeySequence::SelectAll)) {
         selectAll();
-    } else if (event->matches(QKeySequence::DeleteStartOfWord) ||
-               event->matches(QKeySequence::DeleteEndOfWord)) {
-        deleteTowards(event->matches(QKeySequence::DeleteStartOfWord) ? Move::WordLeft
+    } else if (matchesKey(event, QKeySequence::DeleteStartOfWord) ||
+               matchesKey(event, QKeySequence::DeleteEndOfWord)) {
+        deleteTowards(matchesKey(event, QKeySequence::DeleteStartOfWord) ? Move::WordLeft
                                                                       : Move::WordRight);
-    } else if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete)) {
+    } else if (event->key() == Qt::Key_Backspace || matchesKey(event, QKeySequence::Delete)) {
         // Backspace takes back one character as typed (an accent typed after its letter
         // goes alone); Delete removes what shows as one character.
         deleteTowards(event->key() == Qt::Key_Backspace ? Move::PreviousCodePoint
@@ -1043,7 +1067,9 @@ void HtmlBox::restartBlink()
         m_blink.start(period, this);
     else
         m_blink.stop();
-    viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    // The cursor's row: found without laying it out, which painting does anyway.
+    const int y = kMargin + rowIndexOf(cursorPlace()) * rowHeight() - verticalScrollBar()->value();
+    viewport()->update(0, y, viewport()->width(), rowHeight());
 }
 
 void HtmlBox::timerEvent(QTimerEvent* event)

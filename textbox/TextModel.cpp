@@ -251,7 +251,8 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         const qsizetype settled = position + inserted.size() + kLookaround;
         changed.first += int(from > 0 ? from - 1 : 0);
         resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled,
-                            (compare ? settled : position + kLookaround) + kWrapBudget, compare);
+                            (compare ? settled : position + kLookaround) + kEditWrapBudget,
+                            compare);
         rewrap(first + 1, first + int(starts.size()));
     } else {
         rewrap(first, first + int(starts.size()));

@@ -114,8 +114,11 @@ public:
     bool editIsPrepared(qsizetype position) const { return m_text.gapIsNear(position, kGapNear); }
     static constexpr qsizetype kGapStep = qsizetype(8) << 20;
     static constexpr qsizetype kGapNear = qsizetype(1) << 20;
-    // How far past an edit (or into a new long line) rows are wrapped at once.
+    // How far into a new long line, or into pending rows while idle, rows are wrapped at
+    // once; and how far past an edit, which needs no more than the rows a box shows below
+    // it (some 30 rows of at most a few hundred characters).
     static constexpr qsizetype kWrapBudget = 32 * 1024;
+    static constexpr qsizetype kEditWrapBudget = 8 * 1024;
 
 private:
     class Pieces;
