@@ -10,7 +10,7 @@ namespace orvak {
 // file system under the drive mapping.
 class DesktopPlatform final : public Platform {
 public:
-    // drive: where "c:\\" lies; DriveMapping::defaultDriveRoot() for the program itself.
+    // drive: where "c:\" lies; DriveMapping::defaultDriveRoot() for the program itself.
     explicit DesktopPlatform(DriveMapping drive);
 
     int ShowMessage(const QString& prompt, int flags, const QString& title) override;
