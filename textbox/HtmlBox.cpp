@@ -526,15 +526,20 @@ qsizetype HtmlBox::positionAt(QPoint point) const
     return viewport()->rect().contains(point) ? placeAt(point, true).position : -1;
 }
 
+int HtmlBox::cursorRowTop() const
+{
+    return kMargin + rowIndexOf(cursorPlace()) * rowHeight();
+}
+
 QRect HtmlBox::cursorRect() const
 {
-    const int y = kMargin + rowIndexOf(cursorPlace()) * rowHeight() - verticalScrollBar()->value();
+    const int y = cursorRowTop() - verticalScrollBar()->value();
     return QRect(kMargin + int(xOf(cursorPlace())), y, 1, rowHeight());
 }
 
 void HtmlBox::ensureCursorVisible()
 {
-    const int top = kMargin + rowIndexOf(cursorPlace()) * rowHeight();
+    const int top = cursorRowTop();
     QScrollBar* bar = verticalScrollBar();
     if (top < bar->value() + kMargin)
         bar->setValue(top - kMargin);
@@ -1068,8 +1073,8 @@ void HtmlBox::restartBlink()
     else
         m_blink.stop();
     // The cursor's row: found without laying it out, which painting does anyway.
-    const int y = kMargin + rowIndexOf(cursorPlace()) * rowHeight() - verticalScrollBar()->value();
-    viewport()->update(0, y, viewport()->width(), rowHeight());
+    viewport()->update(0, cursorRowTop() - verticalScrollBar()->value(), viewport()->width(),
+                       rowHeight());
 }
 
 void HtmlBox::timerEvent(QTimerEvent* event)

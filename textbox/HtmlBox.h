@@ -163,6 +163,8 @@ private:
     std::vector<qsizetype> shownRows() const;
     Place rowEndPlace(int line, int rowInLine) const;
     double xOf(Place place) const;
+    // The top of the cursor's row in the text (not scrolled), found without laying it out.
+    int cursorRowTop() const;
     QRect cursorRect() const;
     int rowHeight() const;
     int visibleRows() const;
