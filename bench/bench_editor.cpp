@@ -10,10 +10,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -198,11 +200,18 @@ void BM_Paste(benchmark::State& state)
     state.counters["cleared_resident_MiB"] = double(residentKiB()) / 1024;
 }
 
+// How keys come. In a burst, one right after the other: after the first, the box has no
+// moment for the work it leaves for idle time. At a typist's pace, 200 ms apart: the box's
+// event loop runs meanwhile (its idle work, else it sleeps), and each key then finds the
+// processor's caches as a typist's key finds them, cold; on this machine that alone makes a
+// key in a small text some 0.2 ms slower than in a burst.
+enum class Pace { Burst, Typist };
+
 // Keys pressed in turn, from a place in a text, each until what it changed is painted; the
 // median and worst are reported. The time to show the text is until its first screen is
 // painted; long lines go on wrapping while idle.
 void pressing(benchmark::State& state, const QString& text, qsizetype at,
-              const std::vector<QKeyCombination>& keys)
+              const std::vector<QKeyCombination>& keys, Pace pace)
 {
     HtmlBox& box = textBox();
     QElapsedTimer shown;
@@ -212,13 +221,20 @@ void pressing(benchmark::State& state, const QString& text, qsizetype at,
     box.setCursorPosition(at);
     settle(box);
     std::vector<double> times;
+    // The event loop runs until 200 ms after `since`.
+    const auto waitFrom = [](const QElapsedTimer& since) {
+        QEventLoop between;
+        QTimer::singleShot(std::max<qint64>(0, 200 - since.elapsed()), &between, &QEventLoop::quit);
+        between.exec();
+    };
+    // The first key comes as a user's first key does, a moment after the text is shown.
+    QElapsedTimer sinceKey;
+    sinceKey.start();
+    waitFrom(sinceKey);
     for (auto _ : state) {
-        // Work left for idle time (rows of a long line to wrap, the text to bring to the
-        // cursor) gets up to 200 ms between keys, as a typist leaves it.
-        QElapsedTimer idle;
-        idle.start();
-        while (box.hasIdleWork() && idle.elapsed() < 200)
-            QCoreApplication::processEvents();
+        if (pace == Pace::Typist)
+            waitFrom(sinceKey);
+        sinceKey.start();
         QElapsedTimer timer;
         timer.start();
         const QKeyCombination key = keys[times.size() % keys.size()];
@@ -234,11 +250,16 @@ void pressing(benchmark::State& state, const QString& text, qsizetype at,
     state.counters["worst_ms"] = times.back();
 }
 
+Pace paceOf(const benchmark::State& state)
+{
+    return state.range(2) == 1 ? Pace::Typist : Pace::Burst;
+}
+
 // Typing one character at the end, start or middle of a text.
 void typing(benchmark::State& state, const QString& text)
 {
     const qsizetype at[] = {text.size(), 0, text.size() / 2};
-    pressing(state, text, at[state.range(1)], {Qt::Key_A});
+    pressing(state, text, at[state.range(1)], {Qt::Key_A}, paceOf(state));
 }
 
 // One line of the first argument's KiB.
@@ -262,13 +283,13 @@ void BM_EditsInLongLine(benchmark::State& state)
     const QKeyCombination undo(Qt::ControlModifier, Qt::Key_Z);
     const std::vector<std::vector<QKeyCombination>> keys = {
         {Qt::Key_Backspace}, {QKeyCombination(Qt::ControlModifier, Qt::Key_V)}, {Qt::Key_A, undo}};
-    pressing(state, line, line.size() / 2, keys[size_t(state.range(1))]);
+    pressing(state, line, line.size() / 2, keys[size_t(state.range(1))], paceOf(state));
 }
 
 // Paging down through 100 MiB of lines from the start.
 void BM_PageDown(benchmark::State& state)
 {
-    pressing(state, htmlLines(100 * kMiB), 0, {Qt::Key_PageDown});
+    pressing(state, htmlLines(100 * kMiB), 0, {Qt::Key_PageDown}, Pace::Typist);
 }
 
 // To the end of a 100 MiB line and back to its start.
@@ -276,7 +297,8 @@ void BM_EndAndHomeOfLongLine(benchmark::State& state)
 {
     pressing(state, htmlLine(100 * kMiB), 0,
              {QKeyCombination(Qt::ControlModifier, Qt::Key_End),
-              QKeyCombination(Qt::ControlModifier, Qt::Key_Home)});
+              QKeyCombination(Qt::ControlModifier, Qt::Key_Home)},
+             Pace::Typist);
 }
 
 } // namespace
@@ -291,17 +313,25 @@ BENCHMARK(BM_SaveFloor)
     ->MinTime(1.0);
 BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypeInLongLine)
-    ->ArgNames({"KiB", "end0_start1_middle2"})
-    ->ArgsProduct({{1, 1024, 10 * 1024, 100 * 1024}, {0, 1, 2}})
+    ->ArgNames({"KiB", "end0_start1_middle2", "typist"})
+    ->ArgsProduct({{1, 1024, 10 * 1024, 100 * 1024}, {0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInLargeText)
-    ->ArgNames({"KiB", "end0_start1_middle2"})
-    ->ArgsProduct({{4, 10 * 1024, 100 * 1024}, {0, 1, 2}})
+    ->ArgNames({"KiB", "end0_start1_middle2", "typist"})
+    ->ArgsProduct({{4, 10 * 1024, 100 * 1024}, {0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditsInLongLine)
+    ->ArgNames({"KiB", "backspace0_paste1_typeAndUndo2", "typist"})
+    ->ArgsProduct({{1, 100 * 1024}, {0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDown)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndAndHomeOfLongLine)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -312,11 +342,3 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
-BENCHMARK(BM_EditsInLongLine)
-    ->ArgNames({"KiB", "backspace0_paste1_typeAndUndo2"})
-    ->ArgsProduct({{1, 100 * 1024}, {0, 1, 2}})
-    ->UseManualTime()
-    ->Iterations(16)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageDown)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EndAndHomeOfLongLine)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,8 @@
 // The text box as a user drives it: keys, selection, clipboard, undo, the mouse, wrapping
 // long lines on screen only, and what it tells screen readers. Also its line and row
 // bookkeeping against a fresh count after many random edits.
-#include "TextBoxDriver.h"
 #include "SteadyScrollBar.h"
+#include "TextBoxDriver.h"
 #include "TextModel.h"
 
 #include <QAccessible>
@@ -164,6 +164,12 @@ void TextBoxTest::shownAsAFullRepaintShowsIt_data()
         << QString();
     QTest::newRow("a new line in a wrapped line")
         << row + "|" + page << QStringList{"Return"} << QString();
+    // Undo and redo put the cursor where the edit was: a selection elsewhere goes.
+    QTest::newRow("undo with a selection elsewhere")
+        << "|" + page << QStringList{"type:X", "Ctrl+End", "Shift+Home", "Ctrl+Z"} << QString();
+    QTest::newRow("redo with a selection elsewhere")
+        << "|" + page << QStringList{"type:X", "Ctrl+Z", "Ctrl+End", "Shift+Home", "Ctrl+Shift+Z"}
+        << QString();
 }
 
 void TextBoxTest::shownAsAFullRepaintShowsIt()
@@ -301,8 +307,9 @@ void TextBoxTest::accessibleGeometry()
     QCOMPARE(s.x(), first.x());
     // Rows are whole pixels apart, the font's line spacing rounded up.
     const qreal spacing = QFontMetricsF(boxFont()).lineSpacing();
-    QVERIFY2(s.y() - first.y() >= spacing && s.y() - first.y() < spacing + 1,
-             qPrintable(QString("rows %1 apart, line spacing %2").arg(s.y() - first.y()).arg(spacing)));
+    QVERIFY2(
+        s.y() - first.y() >= spacing && s.y() - first.y() < spacing + 1,
+        qPrintable(QString("rows %1 apart, line spacing %2").arg(s.y() - first.y()).arg(spacing)));
     for (const int offset : {0, 3, 8, 10, 15})
         QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
     QCOMPARE(text->offsetAtPoint(origin - QPoint(10, 10)), -1);
@@ -426,8 +433,9 @@ void TextBoxTest::wrappingAboveTheScreenPaintsNothing()
     QCoreApplication::sendPostedEvents();
     PaintCounter text(m_box->viewport());
     PaintCounter bar(m_box->verticalScrollBar());
+    // A few slices of wrapping.
     for (int slice = 0; slice < 3; ++slice)
-        QTest::qWait(4); // a few slices of wrapping
+        QTest::qWait(4);
     QVERIFY(m_box->hasIdleWork()); // still wrapping, far above
     QCOMPARE(text.count, 0);
     // What does change the picture is painted.

@@ -137,13 +137,32 @@ void TextModelTest::editsInALongLineWrapOnlyNearby()
     Advances advances(boxFont());
     TextModel model;
     model.setLayout(&advances, 300);
+    const int shown = 10;
+    model.setRowsShown(shown);
     model.replace(0, 0, kPiece.repeated(8000) + QStringLiteral("\nshort line"));
     QVERIFY(model.hasPendingRows()); // a new long line, too
     verifyRows(model);
     model.wrapAllPending();
     for (int i = 0; i < 5; ++i) {
-        const TextModel::Rows rows =
-            model.replace(qsizetype(double(model.lineEnd(0)) * where), removed, inserted);
+        const qsizetype at = qsizetype(double(model.lineEnd(0)) * where);
+        const std::vector<qsizetype> before = model.rowStarts(0);
+        const TextModel::Rows rows = model.replace(at, removed, inserted);
+        // More than the rows shown past the edit, the rows are the old ones moved with the
+        // text, until they are wrapped while idle.
+        const std::vector<qsizetype> after = model.rowStarts(0);
+        const size_t beyond = size_t(model.rowInLineOf(0, at) + shown + 4);
+        if (beyond < after.size()) {
+            const auto moved = [&](qsizetype start) {
+                return start > at ? start + inserted.size() - removed : start;
+            };
+            std::vector<qsizetype> old;
+            for (const qsizetype start : before) {
+                if (moved(start) >= after[beyond])
+                    old.push_back(moved(start));
+            }
+            const std::vector<qsizetype> now(after.begin() + qsizetype(beyond), after.end());
+            QCOMPARE(now, old);
+        }
         // Either wrapping stopped short and left the rest pending, or the new rows met the
         // old ones within a few rows of the edit.
         QVERIFY2(model.hasPendingRows() || rows.last - rows.first <= 8,

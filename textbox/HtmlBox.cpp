@@ -87,8 +87,8 @@ bool matchesKey(const QKeyEvent* event, QKeySequence::StandardKey standard)
 {
     static constexpr int kStandardKeys = QKeySequence::Cancel + 1; // the last one
     static std::unordered_map<int, std::bitset<kStandardKeys>> known;
-    const int combination = event->keyCombination().toCombined() &
-                            ~int(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const int combination =
+        event->keyCombination().toCombined() & ~int(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     auto found = known.find(combination);
     if (found == known.end()) {
         std::bitset<kStandardKeys> matching;
@@ -143,6 +143,7 @@ int HtmlBox::visibleRows() const
 void HtmlBox::relayout()
 {
     m_advances = std::make_unique<Advances>(font());
+    m_model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
     m_model.setLayout(m_advances.get(), viewport()->width() - 2 * kMargin - 1);
     changed();
 }
@@ -164,6 +165,13 @@ void HtmlBox::changed(TextModel::Rows rows)
             : std::min(viewport()->height(), (rows.last + 1) * height + kMargin - scroll);
     if (bottom > top)
         viewport()->update(0, top, viewport()->width(), bottom - top);
+}
+
+TextModel::Rows HtmlBox::selectionRows() const
+{
+    const int cursor = rowIndexOf(cursorPlace());
+    const int anchor = rowIndexOf({m_anchor});
+    return {std::min(cursor, anchor), std::max(cursor, anchor)};
 }
 
 void HtmlBox::resizeEvent(QResizeEvent* event)
@@ -348,14 +356,15 @@ void HtmlBox::undoOne()
     Edit edit = std::move(m_undo.back());
     m_undo.pop_back();
     edit.inserted = m_model.text().mid(edit.position, edit.insertedLength);
-    m_model.replace(edit.position, edit.insertedLength, edit.removed);
+    const TextModel::Rows selected = selectionRows();
+    const TextModel::Rows rows = m_model.replace(edit.position, edit.insertedLength, edit.removed);
     announceEdit(edit.position, edit.inserted, edit.removed);
     m_cursor = std::min(edit.cursorBefore, m_model.size());
     m_anchor = std::min(edit.anchorBefore, m_model.size());
     m_upstream = false;
     announceCursor();
     m_redo.push_back(std::move(edit));
-    changed();
+    changed(TextModel::spanning(TextModel::spanning(rows, selected), selectionRows()));
     ensureCursorVisible();
 }
 
@@ -363,7 +372,8 @@ void HtmlBox::redoOne()
 {
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
-    m_model.replace(edit.position, edit.removed.size(), edit.inserted);
+    const TextModel::Rows selected = selectionRows();
+    const TextModel::Rows rows = m_model.replace(edit.position, edit.removed.size(), edit.inserted);
     announceEdit(edit.position, edit.removed, edit.inserted);
     edit.inserted.clear();
     edit.typing = false;
@@ -371,7 +381,7 @@ void HtmlBox::redoOne()
     m_upstream = false;
     announceCursor();
     m_undo.push_back(std::move(edit));
-    changed();
+    changed(TextModel::spanning(TextModel::spanning(rows, selected), selectionRows()));
     ensureCursorVisible();
 }
 
@@ -720,7 +730,7 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
     } else if (matchesKey(event, QKeySequence::DeleteStartOfWord) ||
                matchesKey(event, QKeySequence::DeleteEndOfWord)) {
         deleteTowards(matchesKey(event, QKeySequence::DeleteStartOfWord) ? Move::WordLeft
-                                                                      : Move::WordRight);
+                                                                         : Move::WordRight);
     } else if (event->key() == Qt::Key_Backspace || matchesKey(event, QKeySequence::Delete)) {
         // Backspace takes back one character as typed (an accent typed after its letter
         // goes alone); Delete removes what shows as one character.

@@ -129,6 +129,8 @@ private:
     // After a change of the text or the layout: the scroll range, and these rows painted
     // again.
     void changed(TextModel::Rows rows = {});
+    // The rows from the selection's start to its end; the cursor's row when none.
+    TextModel::Rows selectionRows() const;
     void ensureCursorVisible();
     // Tells screen readers, when one listens, what changed.
     void announceEdit(qsizetype position, const QString& removed, const QString& inserted);
@@ -209,9 +211,9 @@ private:
     QPoint m_lastMousePoint;
     QBasicTimer m_autoScroll;
     QBasicTimer m_tripleClick;
-    QBasicTimer m_idleWork;     // rows of long lines still to wrap, the text to bring to the cursor
+    QBasicTimer m_idleWork; // rows of long lines still to wrap, the text to bring to the cursor
     SteadyScrollBar* m_scrollBar = nullptr; // the vertical one, owned by the box
-    bool m_keepPainted = false; // scrolled to keep the same text on screen
+    bool m_keepPainted = false;             // scrolled to keep the same text on screen
     QPoint m_tripleClickPoint;
 };
 

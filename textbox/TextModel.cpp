@@ -81,7 +81,7 @@ public:
     {
         // The rules may look past `at` to decide about it.
         if (from < m_start || at >= m_end || (m_end < m_limit && m_end - at < kLookaround))
-            restart(from, std::max(kPiece, at - from + 2 * kLookaround));
+            restart(from, std::max(pieceFrom(from), at - from + 2 * kLookaround));
         m_finder.setPosition(at - m_start);
         const qsizetype found =
             m_finder.isAtBoundary() ? at - m_start : m_finder.toPreviousBoundary();
@@ -89,7 +89,18 @@ public:
     }
 
 private:
+    // Line breaks: an edit needs the rules for a row or two around it, so the first piece is
+    // small; pieces that go on forward from the one before grow, up to a size that costs
+    // little more to start.
+    static constexpr qsizetype kFirstPiece = 512;
     static constexpr qsizetype kPiece = 4096;
+
+    qsizetype pieceFrom(qsizetype at)
+    {
+        const bool followsOn = m_end > m_start && at >= m_start && at <= m_end + kPiece;
+        m_size = followsOn ? std::min(kPiece, m_size * 2) : kFirstPiece;
+        return m_size;
+    }
 
     void restart(qsizetype at, qsizetype size)
     {
@@ -105,6 +116,7 @@ private:
     qsizetype m_limit;
     qsizetype m_start = 0;
     qsizetype m_end = 0;
+    qsizetype m_size = kFirstPiece;
     QTextBoundaryFinder m_finder;
 };
 
@@ -250,8 +262,9 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - kLookaround));
         const qsizetype settled = position + inserted.size() + kLookaround;
         changed.first += int(from > 0 ? from - 1 : 0);
-        resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled,
-                            (compare ? settled : position + kLookaround) + kEditWrapBudget,
+        const Limit limit{(compare ? settled : position + kLookaround) + kWrapBudget,
+                          size_t(m_rowsShown) + 2};
+        resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled, limit,
                             compare);
         rewrap(first + 1, first + int(starts.size()));
     } else {
@@ -265,7 +278,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     return changed;
 }
 
-size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit,
+size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, Limit limit,
                             bool compare)
 {
     const qsizetype base = lineStart(entry.line);
@@ -354,7 +367,7 @@ bool TextModel::wrapPending(qsizetype budget)
             entry.seams.empty() ? entry.realUntil : std::min(entry.seams.front(), entry.realUntil);
         const qsizetype start = lineStart(entry.line) + from;
         ++m_revision;
-        wrapAgain(entry, entry.rows.partitionOf(from), start, start + budget, true);
+        wrapAgain(entry, entry.rows.partitionOf(from), start, Limit{start + budget, kNoRow}, true);
         break;
     }
     return hasPendingRows();
@@ -369,7 +382,8 @@ void TextModel::rewrap(int firstLine, int lastLine)
     for (int line = firstLine; line <= lastLine; ++line) {
         const qsizetype base = lineStart(line);
         starts.clear();
-        const WrapEnd end = wrap(line, base, &starts, *finders, nullptr, base + kWrapBudget);
+        const WrapEnd end =
+            wrap(line, base, &starts, *finders, nullptr, Limit{base + kWrapBudget, kNoRow});
         if (!starts.empty()) {
             Cached entry{line, {}, {}, end.stopped ? end.at - base : kNoLimit};
             for (size_t i = 0; i < starts.size(); ++i)
@@ -390,14 +404,14 @@ void TextModel::setRows(int line, int rows)
 }
 
 TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
-                                   const OldRows* old, qsizetype limit) const
+                                   const OldRows* old, Limit limit) const
 {
     Finders finders(m_text, lineEnd(line));
     return wrap(line, from, starts, finders, old, limit);
 }
 
 TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
-                                   Finders& finders, const OldRows* old, qsizetype limit) const
+                                   Finders& finders, const OldRows* old, Limit limit) const
 {
     const qsizetype end = lineEnd(line);
     if (!m_advances || m_width <= 0)
@@ -445,7 +459,7 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
                 return false;
             }
         }
-        if (breakAt > limit) {
+        if (breakAt > limit.past || starts->size() >= limit.rows) {
             ended = {breakAt, true};
             return false;
         }

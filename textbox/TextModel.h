@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <list>
@@ -62,12 +63,20 @@ public:
 
     // Wraps at this width with these character widths; every line is wrapped again.
     void setLayout(const Advances* advances, double width);
+    // How many rows the box shows: an edit wraps its line no further than that past itself
+    // (the rest waits for wrapPending()), since no more of what it moved can be on screen.
+    void setRowsShown(int rows) { m_rowsShown = std::max(1, rows); }
 
     // Rows by their index over the whole text, `last` included.
     struct Rows {
         int first = 0;
         int last = std::numeric_limits<int>::max(); // the maximum: to the end
     };
+    // The rows of both and those between.
+    static Rows spanning(Rows a, Rows b)
+    {
+        return {std::min(a.first, b.first), std::max(a.last, b.last)};
+    }
     // Replaces `removed` units at `position` with `inserted`; returns the rows that may
     // show differently.
     Rows replace(qsizetype position, qsizetype removed, QStringView inserted);
@@ -115,10 +124,8 @@ public:
     static constexpr qsizetype kGapStep = qsizetype(8) << 20;
     static constexpr qsizetype kGapNear = qsizetype(1) << 20;
     // How far into a new long line, or into pending rows while idle, rows are wrapped at
-    // once; and how far past an edit, which needs no more than the rows a box shows below
-    // it (some 30 rows of at most a few hundred characters).
+    // once; and how far past an edit at most, however many rows are shown.
     static constexpr qsizetype kWrapBudget = 32 * 1024;
-    static constexpr qsizetype kEditWrapBudget = 8 * 1024;
 
 private:
     class Pieces;
@@ -145,22 +152,28 @@ private:
     };
     struct WrapEnd {
         qsizetype at; // where the new rows end: a row start, or the line's end
-        bool stopped; // past the limit, not where the old rows resume
+        bool stopped; // at the limit, not where the old rows resume
     };
+    // How far wrapping goes: to the first row start past `past`, or `rows` new rows.
+    struct Limit {
+        qsizetype past;
+        size_t rows;
+    };
+    static constexpr Limit kNoEnd{kNoLimit, kNoRow};
     // Where the rows of a line start at the current width, from `from` (a row start) on,
-    // added to *starts; stops where they meet `old`, or at the first row start past `limit`.
+    // added to *starts; stops where they meet `old`, or at the limit.
     WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
-                 const OldRows* old = nullptr, qsizetype limit = kNoLimit) const;
+                 const OldRows* old = nullptr, Limit limit = kNoEnd) const;
     WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts, Finders& finders,
-                 const OldRows* old = nullptr, qsizetype limit = kNoLimit) const;
+                 const OldRows* old = nullptr, Limit limit = kNoEnd) const;
     // Where a row that would end at `breakAt` ends so that it is no wider than the box, as
     // the row is measured as a whole; one cluster at least.
     qsizetype fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
-    // Wraps the cached line again from its row `from` on, at most to `limit`: against its
+    // Wraps the cached line again from its row `from` on, as far as `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
     // Returns the row where the old rows resumed, or kNoRow when none did.
-    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, qsizetype limit, bool compare);
+    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, Limit limit, bool compare);
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     void setRows(int line, int rows);
@@ -173,6 +186,7 @@ private:
     Partitioning m_rowsBefore; // rows before each line, and all of them last
     const Advances* m_advances = nullptr;
     double m_width = 0;
+    int m_rowsShown = 64;
     quint64 m_revision = 0;
     // The rows of the lines last asked about, newest last.
     mutable std::list<Cached> m_cache;
