@@ -17,6 +17,7 @@ private Q_SLOTS:
     void editsInALongLineWrapOnlyNearby();
     void randomEditsInLongLines();
     void aLongLineReplacedByAnother();
+    void rowsOfWordsAreFilledGreedily();
 };
 
 namespace {
@@ -225,6 +226,52 @@ void TextModelTest::aLongLineReplacedByAnother()
     QVERIFY(model.hasPendingRows());
     verifyRows(model);
     verifySameAsFresh(model, advances, 300);
+}
+
+void TextModelTest::rowsOfWordsAreFilledGreedily()
+{
+    // Letters in words between spaces: a row takes every word that fits, by the letters'
+    // widths added up, the spaces after it hanging past the edge; a word longer than a row
+    // is cut where the row is full. Checked across the store's gap, put inside the line.
+    Advances advances(boxFont());
+    const double width = 300;
+    QRandomGenerator random(5);
+    QString text;
+    while (text.size() < 20000) {
+        const int letters = random.bounded(20) == 0 ? 70 : 1 + random.bounded(12);
+        for (int i = 0; i < letters; ++i)
+            text += QChar(u'a' + random.bounded(26));
+        text += QString(1 + random.bounded(2), u' ');
+    }
+    TextModel model;
+    model.setLayout(&advances, width);
+    model.replace(0, 0, text);
+    const qsizetype middle = text.size() / 2;
+    model.replace(middle, 0, QStringLiteral("x"));
+    model.replace(middle, 1, QString()); // the gap stays there
+    model.wrapAllPending();
+
+    std::vector<qsizetype> expected{0};
+    qsizetype rowStart = 0;
+    qsizetype afterSpace = 0;
+    double x = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const double advance = advances.of(text[at]);
+        if (text[at] == u' ') {
+            x += advance;
+            afterSpace = at + 1;
+            continue;
+        }
+        if (x + advance > width && at > rowStart) {
+            rowStart = afterSpace > rowStart ? afterSpace : at;
+            expected.push_back(rowStart);
+            x = 0;
+            for (qsizetype k = rowStart; k < at; ++k)
+                x += advances.of(text[k]);
+        }
+        x += advance;
+    }
+    QCOMPARE(model.rowStarts(0), expected);
 }
 
 QTEST_MAIN(TextModelTest)

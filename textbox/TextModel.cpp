@@ -465,7 +465,26 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
         }
         return true;
     };
+    const float* const widths = m_advances->knownWidths();
     for (qsizetype at = from; at < end;) {
+        // Most of an HTML text: characters below U+0300 other than the tab, each a cluster of
+        // its own (so is the next), whose widths are known, on a row they fit. Added up here
+        // in one go; the rules below give the same.
+        const QStringView run = text.runFrom(at, end);
+        const char16_t* const units = run.utf16();
+        qsizetype i = 0;
+        for (const qsizetype last = run.size() - 1; i < last; ++i) {
+            const char16_t ch = units[i];
+            if (ch >= 0x300 || ch == u'\t' || units[i + 1] >= 0x300)
+                break;
+            const float width = widths[ch];
+            if (width < 0 || (ch != u' ' && x + width > m_width && at + i > rowStart))
+                break;
+            x += width;
+        }
+        at += i;
+        if (at == end)
+            break;
         if (hangs(text.at(at))) {
             at = advance(at, &x);
             continue;

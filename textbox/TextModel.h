@@ -37,6 +37,9 @@ public:
             known = m_metrics.inFont(ch) ? 1 : 0;
         return known == 1;
     }
+    // The widths of characters of the basic plane standing alone, by UTF-16 unit; negative
+    // where not looked up yet.
+    const float* knownWidths() const { return m_bmp.data(); }
     // The width of a cluster of several code units, shaped as one.
     double of(QStringView cluster) const;
     // The width of a piece of text shaped as a whole.

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -30,6 +31,14 @@ public:
     QChar at(qsizetype position) const
     {
         return QChar(m_data.get()[position < m_gapStart ? position : position + gapLength()]);
+    }
+
+    // The units from `position` on, up to `end` or to the gap, whichever comes first.
+    QStringView runFrom(qsizetype position, qsizetype end) const
+    {
+        if (position < m_gapStart)
+            return {m_data.get() + position, std::min(end, m_gapStart) - position};
+        return {m_data.get() + position + gapLength(), end - position};
     }
 
     // Replaces `removed` units at `position` with `inserted`, which must not be a view of
