@@ -18,6 +18,7 @@ private Q_SLOTS:
     void randomEditsInLongLines();
     void aLongLineReplacedByAnother();
     void rowsOfWordsAreFilledGreedily();
+    void aPasteIsWrappedAScreenPastItsEnd();
 };
 
 namespace {
@@ -272,6 +273,33 @@ void TextModelTest::rowsOfWordsAreFilledGreedily()
         x += advance;
     }
     QCOMPARE(model.rowStarts(0), expected);
+}
+
+void TextModelTest::aPasteIsWrappedAScreenPastItsEnd()
+{
+    // The cursor lands after what was pasted, and the box shows the rows from there: those
+    // are wrapped at once, however many rows the paste itself took.
+    Advances advances(boxFont());
+    TextModel model;
+    model.setLayout(&advances, 300);
+    const int shown = 10;
+    model.setRowsShown(shown);
+    model.replace(0, 0, kPiece.repeated(4000));
+    model.wrapAllPending();
+    const qsizetype at = 1000;
+    const QString pasted = QStringLiteral("<p>pasted words</p> ").repeated(500);
+    model.replace(at, 0, pasted);
+
+    TextModel fresh;
+    fresh.setLayout(&advances, 300);
+    fresh.replace(0, 0, model.text().toString());
+    fresh.wrapAllPending();
+    const std::vector<qsizetype> rows = model.rowStarts(0);
+    const std::vector<qsizetype> expected = fresh.rowStarts(0);
+    const qsizetype last = model.rowInLineOf(0, at + pasted.size()) + shown;
+    QVERIFY(size_t(last) < std::min(rows.size(), expected.size()));
+    QCOMPARE(std::vector<qsizetype>(rows.begin(), rows.begin() + last + 1),
+             std::vector<qsizetype>(expected.begin(), expected.begin() + last + 1));
 }
 
 QTEST_MAIN(TextModelTest)

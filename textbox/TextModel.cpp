@@ -258,12 +258,12 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         before->realUntil = compare || before->realUntil < at ? moved(before->realUntil) : kNoLimit;
         before->line = first;
         // Wrapped again from the row before the one a little before the edit; in one line,
-        // until the rows fall as before, or a little past the edit.
+        // until the rows fall as before, or a screen past where the cursor lands.
         const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - kLookaround));
         const qsizetype settled = position + inserted.size() + kLookaround;
         changed.first += int(from > 0 ? from - 1 : 0);
         const Limit limit{(compare ? settled : position + kLookaround) + kWrapBudget,
-                          size_t(m_rowsShown) + 2};
+                          size_t(m_rowsShown) + 1, position + inserted.size()};
         resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled, limit,
                             compare);
         rewrap(first + 1, first + int(starts.size()));
@@ -367,7 +367,8 @@ bool TextModel::wrapPending(qsizetype budget)
             entry.seams.empty() ? entry.realUntil : std::min(entry.seams.front(), entry.realUntil);
         const qsizetype start = lineStart(entry.line) + from;
         ++m_revision;
-        wrapAgain(entry, entry.rows.partitionOf(from), start, Limit{start + budget, kNoRow}, true);
+        wrapAgain(entry, entry.rows.partitionOf(from), start, Limit{start + budget, kNoRow, 0},
+                  true);
         break;
     }
     return hasPendingRows();
@@ -383,7 +384,7 @@ void TextModel::rewrap(int firstLine, int lastLine)
         const qsizetype base = lineStart(line);
         starts.clear();
         const WrapEnd end =
-            wrap(line, base, &starts, *finders, nullptr, Limit{base + kWrapBudget, kNoRow});
+            wrap(line, base, &starts, *finders, nullptr, Limit{base + kWrapBudget, kNoRow, 0});
         if (!starts.empty()) {
             Cached entry{line, {}, {}, end.stopped ? end.at - base : kNoLimit};
             for (size_t i = 0; i < starts.size(); ++i)
@@ -442,6 +443,7 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
     double x = 0;
     bool shaped = false;
     qsizetype rowStart = from;
+    size_t rowsAfter = 0;
     WrapEnd ended{end, false};
     // Ends the row at `breakAt` (a little earlier when a shaped row is too wide); false when
     // the rest of the line is known from the rows before the edit, or left for later.
@@ -459,7 +461,8 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
                 return false;
             }
         }
-        if (breakAt > limit.past || starts->size() >= limit.rows) {
+        rowsAfter += breakAt > limit.rowsAfter ? 1 : 0;
+        if (breakAt > limit.past || rowsAfter >= limit.rows) {
             ended = {breakAt, true};
             return false;
         }

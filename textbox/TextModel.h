@@ -157,12 +157,14 @@ private:
         qsizetype at; // where the new rows end: a row start, or the line's end
         bool stopped; // at the limit, not where the old rows resume
     };
-    // How far wrapping goes: to the first row start past `past`, or `rows` new rows.
+    // How far wrapping goes: to the first row start past `past`, or until `rows` new rows
+    // have started past `rowsAfter`.
     struct Limit {
         qsizetype past;
         size_t rows;
+        qsizetype rowsAfter;
     };
-    static constexpr Limit kNoEnd{kNoLimit, kNoRow};
+    static constexpr Limit kNoEnd{kNoLimit, kNoRow, 0};
     // Where the rows of a line start at the current width, from `from` (a row start) on,
     // added to *starts; stops where they meet `old`, or at the limit.
     WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
