@@ -66,8 +66,8 @@ public:
 
     // Wraps at this width with these character widths; every line is wrapped again.
     void setLayout(const Advances* advances, double width);
-    // How many rows the box shows: an edit wraps its line no further than that past itself
-    // (the rest waits for wrapPending()), since no more of what it moved can be on screen.
+    // How many rows the box shows: an edit wraps its line no further than that past where
+    // the cursor lands (the rest waits for wrapPending()); no more of it can be on screen.
     void setRowsShown(int rows) { m_rowsShown = std::max(1, rows); }
 
     // Rows by their index over the whole text, `last` included.
