@@ -15,6 +15,7 @@ private Q_SLOTS:
     void readsAcrossTheGap();
     void roomFollowsTheText();
     void gapComesToAPlaceStepByStep();
+    void bigTextsArriveWhole();
 };
 
 void TextStoreTest::matchesAPlainString()
@@ -119,6 +120,22 @@ void TextStoreTest::gapComesToAPlaceStepByStep()
     QVERIFY(!store.moveGapToward(0, 1000, 100)); // nothing more to do
     store.replace(0, 0, u"x");
     QCOMPARE(store.toString(), u'x' + plain);
+}
+
+void TextStoreTest::bigTextsArriveWhole()
+{
+    // Copies of many megabytes are shared between two threads: every unit lands in its place,
+    // put in at once and when the buffer grows around an edit in the middle.
+    QString big(18'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = QChar(char16_t(u'!' + (i * 7919) % 60000));
+    TextStore store;
+    store.replace(0, 0, big);
+    QVERIFY(store.toString() == big);
+    const QString middle(3'000'000, u'm');
+    store.replace(big.size() / 2, 0, middle);
+    big.insert(big.size() / 2, middle);
+    QVERIFY(store.toString() == big);
 }
 
 QTEST_MAIN(TextStoreTest)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace orvak {
 namespace {
@@ -14,6 +16,26 @@ constexpr qsizetype kMaximumGap = qsizetype(64) << 20;
 qsizetype gapFor(qsizetype size)
 {
     return std::clamp(size / 8, kMinimumGap, kMaximumGap);
+}
+
+// Copies `count` units. Into fresh memory a big copy costs mostly the page faults of its
+// destination (the system clears each page first): two threads take them on two processors.
+void copyUnits(char16_t* to, const char16_t* from, qsizetype count)
+{
+    constexpr qsizetype kShared = qsizetype(8) << 20;
+    if (count >= kShared && std::thread::hardware_concurrency() >= 2) {
+        const qsizetype half = count / 2;
+        try {
+            std::thread other(
+                [=] { std::memcpy(to + half, from + half, size_t(count - half) * 2); });
+            std::memcpy(to, from, size_t(half) * 2);
+            other.join();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: one copies it all.
+        }
+    }
+    std::memcpy(to, from, size_t(count) * 2);
 }
 
 } // namespace
@@ -37,8 +59,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
         }
         m_size -= removed;
     }
-    if (!inserted.isEmpty())
-        std::memcpy(m_data.get() + m_gapStart, inserted.utf16(), size_t(inserted.size()) * 2);
+    copyUnits(m_data.get() + m_gapStart, inserted.utf16(), inserted.size());
     m_gapStart += inserted.size();
     m_size += inserted.size();
 }
@@ -51,7 +72,7 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
         for (const QStringView part : spans(from, length)) {
             if (part.isEmpty())
                 continue;
-            std::memcpy(to, part.utf16(), size_t(part.size()) * 2);
+            copyUnits(to, part.utf16(), part.size());
             to += part.size();
         }
     };
