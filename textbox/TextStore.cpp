@@ -35,7 +35,8 @@ void copyUnits(char16_t* to, const char16_t* from, qsizetype count)
             // No thread to be had: one copies it all.
         }
     }
-    std::memcpy(to, from, size_t(count) * 2);
+    if (count > 0) // an empty view may have no data at all
+        std::memcpy(to, from, size_t(count) * 2);
 }
 
 } // namespace
