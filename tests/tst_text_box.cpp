@@ -24,10 +24,12 @@ using namespace orvak::testing;
 
 namespace {
 
-// What is on screen, once what waits to be painted is.
+// What is on screen, once what waits to be painted is. Only the requests to paint are sent:
+// on Windows a timer of no interval (the box's idle work) fires from the posted events too,
+// and would change the text between two looks.
 QImage onScreen(HtmlBox& box)
 {
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(box.window(), QEvent::UpdateRequest);
     return box.screen()->grabWindow(box.winId()).toImage();
 }
 
