@@ -3,6 +3,7 @@
 #include "AnsiEncoder.h"
 #include "PlatformError.h"
 #include "SaveSupport.h"
+#include "WriterThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,16 +187,26 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
         throw PlatformError(operation, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
-    // Encoded and written a part at a time, into one reused buffer: a large text needs no
-    // second copy of itself in memory. A cut never parts CR from LF or a surrogate pair,
-    // neither inside a piece nor where one piece meets the next.
-    constexpr qsizetype kPart = qsizetype(1) << 18;
-    QByteArray bytes;
+    // Encoded a part at a time into two buffers that take turns: one is written, on a thread
+    // of its own, while the next part is encoded into the other; a large text needs no second
+    // copy of itself in memory. The first parts are small, so that writing starts soon, later
+    // ones larger, so that the two threads wait for each other less often. A cut never parts
+    // CR from LF or a surrogate pair, neither inside a piece nor where one piece meets the
+    // next.
+    qsizetype partSize = qsizetype(1) << 16;
+    constexpr qsizetype kLargestPart = qsizetype(1) << 20;
+    WriterThread writer(*m_output);
+    const auto handOver = [&] {
+        if (!writer.hand()) {
+            writer.finish();
+            failOutput(operation);
+        }
+    };
     const auto write = [&](QStringView part) {
+        QByteArray& bytes = writer.buffer();
         bytes.resize(0);
         appendAnsi(part, bytes);
-        if (!m_output->write(bytes))
-            failOutput(operation);
+        handOver();
     };
     const auto joins = [](QChar last) { return last == u'\r' || last.isHighSurrogate(); };
     char16_t joint[2];
@@ -213,7 +224,8 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
             text.chop(1);
         }
         for (qsizetype at = 0; at < text.size();) {
-            qsizetype end = std::min(text.size(), at + kPart);
+            qsizetype end = std::min(text.size(), at + partSize);
+            partSize = std::min(2 * partSize, kLargestPart);
             if (end < text.size() && joins(text[end - 1]))
                 ++end;
             write(text.sliced(at, end - at));
@@ -222,7 +234,10 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
     }
     if (carried > 0)
         write(QStringView(joint, carried));
-    if (!m_output->write(QByteArrayLiteral("\r\n")))
+    QByteArray& lineEnd = writer.buffer();
+    lineEnd = QByteArrayLiteral("\r\n");
+    handOver();
+    if (!writer.finish())
         failOutput(operation);
 }
 

@@ -50,6 +50,8 @@ struct ReplacingFile::System {
     int folderHandle = -1;
     int file = -1;
     bool placed = false;
+    off_t written = 0; // bytes written so far
+    off_t queued = 0;  // bytes whose way to the disk has been started
 };
 
 ReplacingFile::ReplacingFile(const QString& hostPath) : m_system(std::make_unique<System>())
@@ -120,6 +122,15 @@ bool ReplacingFile::write(const QByteArray& bytes)
         }
         data += written;
         left -= written;
+        m_system->written += written;
+    }
+    // Each megabyte written starts on its way to the disk at once, while the rest is still
+    // being written: the flush in commit() then waits only for what is left. Only a start:
+    // where the file system cannot, commit() does it all.
+    System& s = *m_system;
+    if (s.written - s.queued >= (off_t(1) << 20)) {
+        (void)::sync_file_range(s.file, s.queued, s.written - s.queued, SYNC_FILE_RANGE_WRITE);
+        s.queued = s.written;
     }
     return true;
 }
