@@ -172,6 +172,18 @@ void TextBoxTest::shownAsAFullRepaintShowsIt_data()
     QTest::newRow("redo with a selection elsewhere")
         << "|" + page << QStringList{"type:X", "Ctrl+Z", "Ctrl+End", "Shift+Home", "Ctrl+Shift+Z"}
         << QString();
+    // The box scrolls in the same turn as it changes: what is painted must be the rows as
+    // they stand after the scroll.
+    const QString lines = QStringLiteral("<li>an item</li>\n").repeated(60);
+    QTest::newRow("a paste at the bottom scrolls")
+        << row.repeated(2) + "|" + lines
+        << QStringList{"Ctrl+Shift+End", "Ctrl+C", "Ctrl+End", "Ctrl+V"} << QString();
+    QTest::newRow("a new line at the bottom scrolls a row")
+        << lines + "|" << QStringList{"Ctrl+Home", "Ctrl+End", "type:<p>", "Return"} << QString();
+    QTest::newRow("typing above the screen brings it back")
+        << "<p>|" + page + lines << QStringList{"PgDown", "PgDown", "type:x"} << QString();
+    QTest::newRow("Up at the top scrolls back a row")
+        << lines + "|" << QStringList{"PgUp", "Up", "Up", "Backspace"} << QString();
 }
 
 void TextBoxTest::shownAsAFullRepaintShowsIt()
