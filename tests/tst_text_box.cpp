@@ -69,6 +69,8 @@ private Q_SLOTS:
     void shownAsAFullRepaintShowsIt();
     void pasteTurnsEveryLineBreakIntoOne();
     void wrappedRowsAndTheirEnds();
+    void rowsAreAsWideAsMeasured_data();
+    void rowsAreAsWideAsMeasured();
     void mouse();
     void dropInsertsWhereDropped();
     void selectionIsDrawn();
@@ -244,6 +246,37 @@ void TextBoxTest::wrappedRowsAndTheirEnds()
     press(m_box.get(), "Home");
     press(m_box.get(), "Down");
     QCOMPARE(m_box->cursorPosition(), m_box->model().rowStarts(0)[1]);
+}
+
+void TextBoxTest::rowsAreAsWideAsMeasured_data()
+{
+    QTest::addColumn<QString>("text");
+    // Drawn as Windows draws a text box: no kerning pulls "AV" or "To" together.
+    QTest::newRow("Latin letters that kerning would pull together")
+        << QStringLiteral("AVATAR To. Wa Yo \u201cCaf\u00e9\u201d");
+    // Still shaped: drawn one by one, these letters would stand apart and take more room.
+    QTest::newRow("Arabic, its letters joined") << QString::fromUtf16(
+        u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645");
+}
+
+void TextBoxTest::rowsAreAsWideAsMeasured()
+{
+    // From the start of a row to its end, the cursor goes as far as the row's text is wide,
+    // measured unkerned and shaped where the script needs it.
+    QFETCH(QString, text);
+    const auto cursorX = [&] {
+        const QWidget& box = *m_box;
+        return box.inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    load(*m_box, "|" + text);
+    const int start = cursorX();
+    press(m_box.get(), "End");
+    QFont unkerned = boxFont();
+    unkerned.setKerning(false);
+    const double width = QFontMetricsF(unkerned).horizontalAdvance(text);
+    QVERIFY2(
+        std::abs(std::abs(cursorX() - start) - width) <= 1,
+        qPrintable(QStringLiteral("%1 against %2").arg(std::abs(cursorX() - start)).arg(width)));
 }
 
 void TextBoxTest::mouse()

@@ -79,6 +79,23 @@ bool startsRightToLeft(const TextStore& text, qsizetype from, qsizetype to)
     return false;
 }
 
+// Whether Qt draws these characters as it would shape them (with kerning off) when told to
+// skip shaping, which lays a row out in three quarters of the time: Latin, Greek, Cyrillic
+// and Armenian letters without combining marks, punctuation, currency and letterlike signs,
+// number forms, arrows. Qt would also skip shaping some scripts that need it (Arabic letters
+// would not join), and marks would not be placed by the font's rules.
+bool drawnAloneAsShaped(QStringView text)
+{
+    static constexpr std::pair<char16_t, char16_t> kRanges[] = {
+        {0x0000, 0x02FF}, {0x0370, 0x0482}, {0x048A, 0x058F}, {0x2000, 0x20CF}, {0x2100, 0x21FF}};
+    return std::all_of(text.begin(), text.end(), [](QChar ch) {
+        return std::any_of(std::begin(kRanges), std::end(kRanges),
+                           [unit = ch.unicode()](auto range) {
+                               return unit >= range.first && unit <= range.second;
+                           });
+    });
+}
+
 // Whether a key press is one of the platform's bindings for a standard key, as
 // QKeyEvent::matches() answers: that builds the binding lists anew on every call, about a
 // tenth of a typed character's whole time here. The answers for a key combination are
@@ -142,7 +159,12 @@ int HtmlBox::visibleRows() const
 
 void HtmlBox::relayout()
 {
-    m_advances = std::make_unique<Advances>(font());
+    m_textFont = font();
+    m_textFont.setKerning(false);
+    m_plainFont = m_textFont;
+    m_plainFont.setStyleStrategy(
+        QFont::StyleStrategy(m_plainFont.styleStrategy() | QFont::PreferNoShaping));
+    m_advances = std::make_unique<Advances>(m_textFont);
     m_model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
     m_model.setLayout(m_advances.get(), viewport()->width() - 2 * kMargin - 1);
     changed();
@@ -439,7 +461,10 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
 {
     const qsizetype start = m_model.rowStart(line, rowInLine);
     const qsizetype end = m_model.rowEnd(line, rowInLine);
-    auto layout = std::make_unique<QTextLayout>(m_model.text().mid(start, end - start), font());
+    const QString text = m_model.text().mid(start, end - start);
+    const int preedit = preeditOffset(line, rowInLine);
+    const bool plain = preedit < 0 && drawnAloneAsShaped(text);
+    auto layout = std::make_unique<QTextLayout>(text, plain ? m_plainFont : m_textFont);
     // Every row of a line takes the line's direction: a right-to-left line's rows stand at
     // the right edge, the white space that ends them hanging past the left one.
     QTextOption option;
@@ -450,11 +475,11 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
     option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    if (const int at = preeditOffset(line, rowInLine); at >= 0) {
-        layout->setPreeditArea(at, m_preedit.text);
+    if (preedit >= 0) {
+        layout->setPreeditArea(preedit, m_preedit.text);
         QList<QTextLayout::FormatRange> formats = m_preedit.formats;
         for (QTextLayout::FormatRange& range : formats)
-            range.start += at;
+            range.start += preedit;
         layout->setFormats(formats);
     }
     layout->beginLayout();
@@ -1176,7 +1201,7 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     painter.setPen(palette().color(QPalette::Text));
-    painter.setFont(font());
+    painter.setFont(m_textFont);
 
     const int height = rowHeight();
     const int scroll = verticalScrollBar()->value();

@@ -180,6 +180,12 @@ private:
     };
 
     TextModel m_model;
+    // The box's font as its text is measured and drawn: without kerning, each character in
+    // its own width, as Windows draws a text box and as rows are measured. Rows of scripts
+    // that need no shaping are laid out unshaped (m_plainFont), which looks the same and
+    // costs a quarter less.
+    QFont m_textFont;
+    QFont m_plainFont;
     std::unique_ptr<Advances> m_advances;
     Preedit m_preedit;
     qsizetype m_cursor = 0;

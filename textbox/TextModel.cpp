@@ -129,8 +129,6 @@ struct TextModel::Finders {
     Pieces lines;
 };
 
-namespace {} // namespace
-
 Advances::Advances(const QFont& font)
     : m_metrics(font), m_bmp(65536, -1.0f), m_inFont(65536, 2), m_tabStop(80.0)
 {}
