@@ -286,6 +286,15 @@ void BM_EditsInLongLine(benchmark::State& state)
     pressing(state, line, line.size() / 2, keys[size_t(state.range(1))], paceOf(state));
 }
 
+// The cursor moved by Right and by Up in a 4 KiB page (50 lines), from its middle (on the
+// bottom row of the box: Up scrolls nothing for a screen).
+void BM_ArrowInPage(benchmark::State& state)
+{
+    const QString page = htmlLines(4 * 1024);
+    const Qt::Key key = state.range(0) == 0 ? Qt::Key_Right : Qt::Key_Up;
+    pressing(state, page, page.size() / 2, {key}, state.range(1) == 1 ? Pace::Typist : Pace::Burst);
+}
+
 // Paging down through 100 MiB of lines from the start.
 void BM_PageDown(benchmark::State& state)
 {
@@ -329,6 +338,12 @@ BENCHMARK(BM_EditsInLongLine)
     ->ArgsProduct({{1, 100 * 1024}, {0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Iterations(16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowInPage)
+    ->ArgNames({"right0_up1", "typist"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndAndHomeOfLongLine)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

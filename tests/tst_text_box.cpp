@@ -42,6 +42,18 @@ void verifyShownAsWhole(HtmlBox& box)
     QCOMPARE(shown, onScreen(box));
 }
 
+// While it lives, the cursor stays on: two looks at the screen see it alike.
+class SteadyCursor {
+public:
+    SteadyCursor() { QApplication::setCursorFlashTime(0); }
+    ~SteadyCursor() { QApplication::setCursorFlashTime(m_flashTime); }
+    SteadyCursor(const SteadyCursor&) = delete;
+    SteadyCursor& operator=(const SteadyCursor&) = delete;
+
+private:
+    const int m_flashTime = QApplication::cursorFlashTime();
+};
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -174,6 +186,20 @@ void TextBoxTest::shownAsAFullRepaintShowsIt_data()
     QTest::newRow("redo with a selection elsewhere")
         << "|" + page << QStringList{"type:X", "Ctrl+Z", "Ctrl+End", "Shift+Home", "Ctrl+Shift+Z"}
         << QString();
+    // A selection paints again only the rows whose look changes.
+    QTest::newRow("a selection over rows collapses")
+        << "<p>|" + page << QStringList{"Shift+Down", "Shift+Down", "Shift+Down", "Left"}
+        << QString();
+    QTest::newRow("a selection's end passes its anchor")
+        << row.repeated(6) + "|" + page
+        << QStringList{"Shift+Down", "Shift+Down", "Shift+Up", "Shift+Up", "Shift+Up", "Shift+Up"}
+        << QString();
+    QTest::newRow("everything selected")
+        << "<p>|" + row.repeated(12) << QStringList{"Ctrl+A"} << QString();
+    QTest::newRow("selected to the end")
+        << "<p>|" + row.repeated(12) << QStringList{"Ctrl+Shift+End"} << QString();
+    QTest::newRow("everything selected, then nothing")
+        << "<p>|" + page << QStringList{"Ctrl+A", "Right"} << QString();
     // The box scrolls in the same turn as it changes: what is painted must be the rows as
     // they stand after the scroll.
     const QString lines = QStringLiteral("<li>an item</li>\n").repeated(60);
@@ -194,8 +220,7 @@ void TextBoxTest::shownAsAFullRepaintShowsIt()
     // the whole box shows.
     QFETCH(QString, before);
     QFETCH(QStringList, keys);
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0); // the cursor stays on
+    const SteadyCursor steady;
     load(*m_box, before);
     QCoreApplication::processEvents();
     for (const QString& key : keys) {
@@ -203,7 +228,6 @@ void TextBoxTest::shownAsAFullRepaintShowsIt()
         QCoreApplication::processEvents();
     }
     verifyShownAsWhole(*m_box);
-    QApplication::setCursorFlashTime(flashTime);
 }
 
 void TextBoxTest::pasteTurnsEveryLineBreakIntoOne()
@@ -281,15 +305,24 @@ void TextBoxTest::rowsAreAsWideAsMeasured()
 
 void TextBoxTest::mouse()
 {
+    // After each click, what is on screen is what painting the whole box shows.
+    const SteadyCursor steady;
     m_box->setPlainText("first line\nsecond words here\nthird");
     const int row = QFontMetrics(boxFont()).lineSpacing();
     QWidget* area = m_box->viewport();
     QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(6, 4 + row + row / 2));
     QCOMPARE(m_box->cursorPosition(), qsizetype(11));
+    verifyShownAsWhole(*m_box);
     QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 4 + 2 * row + row / 2));
     QCOMPARE(m_box->selectedText(), QString("second words here\nthird"));
+    verifyShownAsWhole(*m_box);
     QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(6, 4 + row / 2));
     QCOMPARE(m_box->selectedText(), QString("first"));
+    verifyShownAsWhole(*m_box);
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(6, 4 + row / 2));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(6, 4 + row / 2));
+    QCOMPARE(m_box->selectedText(), QString("first line\n"));
+    verifyShownAsWhole(*m_box);
 }
 
 void TextBoxTest::dropInsertsWhereDropped()

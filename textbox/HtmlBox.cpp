@@ -177,6 +177,11 @@ void HtmlBox::changed(TextModel::Rows rows)
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(rowHeight());
     verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+    paintRows(rows);
+}
+
+void HtmlBox::paintRows(TextModel::Rows rows)
+{
     const int scroll = verticalScrollBar()->value();
     const int height = rowHeight();
     const int top =
@@ -428,8 +433,7 @@ void HtmlBox::paste()
 
 void HtmlBox::selectAll()
 {
-    m_anchor = 0;
-    setCursorPlace({m_model.size()}, true);
+    select(0, {m_model.size()});
     publishSelection();
 }
 
@@ -671,14 +675,22 @@ HtmlBox::Place HtmlBox::target(Move how) const
 
 void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
 {
+    select(keepAnchor ? m_anchor : place.position, place);
+}
+
+void HtmlBox::select(qsizetype anchor, Place place)
+{
+    // The rows of the selection before and after (the cursor's when there is none): only
+    // those may look different.
+    const TextModel::Rows before = selectionRows();
     m_cursor = std::clamp<qsizetype>(place.position, 0, m_model.size());
     m_upstream = place.upstream;
-    if (!keepAnchor)
-        m_anchor = m_cursor;
+    m_anchor = std::clamp<qsizetype>(anchor, 0, m_model.size());
     ensureCursorVisible();
     restartBlink();
     announceCursor();
-    viewport()->update();
+    paintRows(before);
+    paintRows(selectionRows());
     startIdleWork();
 }
 
@@ -809,8 +821,7 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
         } else if (attribute.type == QInputMethodEvent::Selection) {
             // Counted from the start of the surrounding text this box gave.
             const qsizetype base = surroundingStart();
-            m_anchor = std::clamp<qsizetype>(base + attribute.start, 0, m_model.size());
-            setCursorPlace({base + attribute.start + attribute.length}, true);
+            select(base + attribute.start, {base + attribute.start + attribute.length});
         }
     }
     changed();
@@ -890,8 +901,7 @@ void HtmlBox::mousePressEvent(QMouseEvent* event)
         (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the whole line and its line break.
         const int line = m_model.lineOf(place.position);
-        m_anchor = m_model.lineStart(line);
-        setCursorPlace({std::min(m_model.lineEnd(line) + 1, m_model.size())}, true);
+        select(m_model.lineStart(line), {std::min(m_model.lineEnd(line) + 1, m_model.size())});
         m_selectBy = SelectBy::Line;
         m_selectedUnit = {m_anchor, m_cursor};
         m_tripleClick.stop();
@@ -961,8 +971,7 @@ void HtmlBox::extendSelectionTo(QPoint point)
         to = std::max(to, end);
     }
     const bool backwards = place.position < m_selectedUnit.first;
-    m_anchor = backwards ? m_selectedUnit.second : m_selectedUnit.first;
-    setCursorPlace({backwards ? from : to}, true);
+    select(backwards ? m_selectedUnit.second : m_selectedUnit.first, {backwards ? from : to});
 }
 
 std::pair<qsizetype, qsizetype> HtmlBox::wordAt(qsizetype position) const
@@ -979,8 +988,7 @@ void HtmlBox::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const QPoint point = event->position().toPoint();
     const auto [from, to] = wordAt(placeAt(point).position);
-    m_anchor = from;
-    setCursorPlace({to}, true);
+    select(from, {to});
     m_selectBy = SelectBy::Word;
     m_selectedUnit = {from, to};
     m_dragging = Drag::None;
@@ -1077,8 +1085,7 @@ void HtmlBox::dropEvent(QDropEvent* event)
         const qsizetype shift = place.position < from ? text.size() : 0;
         replace(from + shift, to - from, QString(), false, true);
         const qsizetype at = place.position < from ? place.position : place.position - (to - from);
-        m_anchor = at;
-        setCursorPlace({at + text.size()}, true);
+        select(at, {at + text.size()});
         m_dragSource = {-1, -1};
     }
     event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);

@@ -129,6 +129,8 @@ private:
     // After a change of the text or the layout: the scroll range, and these rows painted
     // again.
     void changed(TextModel::Rows rows = {});
+    // These rows painted again, where they are on screen.
+    void paintRows(TextModel::Rows rows);
     // The rows from the selection's start to its end; the cursor's row when none.
     TextModel::Rows selectionRows() const;
     void ensureCursorVisible();
@@ -152,6 +154,9 @@ private:
     void idleWork();
     Place cursorPlace() const { return {m_cursor, m_upstream}; }
     void setCursorPlace(Place place, bool keepAnchor);
+    // The selection from `anchor` to the cursor at `place`; only the rows whose look changes
+    // are painted again.
+    void select(qsizetype anchor, Place place);
     // The row laid out for drawing and measuring, with the input method's text in the
     // cursor's row.
     std::unique_ptr<QTextLayout> rowLayout(int line, int rowInLine) const;
