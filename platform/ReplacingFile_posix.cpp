@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace orvak {
@@ -39,6 +41,17 @@ void removeLeftovers(int folder, const QString& name)
         ::close(file);
     }
     ::closedir(entries);
+}
+
+// Lets go of a handle on a thread of its own, so that what its last close costs is not
+// waited for.
+void closeInBackground(int handle)
+{
+    try {
+        std::thread([handle] { ::close(handle); }).detach();
+    } catch (const std::system_error&) {
+        ::close(handle);
+    }
 }
 
 } // namespace
@@ -149,16 +162,32 @@ bool ReplacingFile::commit(int permissionBits)
     const int file = std::exchange(s.file, -1);
     if (::close(file) != 0)
         return failed();
+    // The file replaced is held (by a path handle, which opens nothing) over the rename:
+    // freeing its blocks, some milliseconds for a large file, then waits for the handle,
+    // which is let go in the background once the save is done, instead of holding up the
+    // rename. Where it cannot be held, the rename frees it.
+    const QByteArray name = QFile::encodeName(s.name);
+    const int replaced =
+        ::openat(s.folderHandle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const auto release = [replaced] {
+        if (replaced >= 0)
+            closeInBackground(replaced);
+    };
     if (::renameat(s.folderHandle, QFile::encodeName(s.temporary).constData(), s.folderHandle,
-                   QFile::encodeName(s.name).constData()) != 0)
-        return failed();
+                   name.constData()) != 0) {
+        const bool result = failed();
+        release();
+        return result;
+    }
     s.placed = true;
     // The new name is on the disk only once the folder is flushed too. Some file systems do
     // not flush folders (they answer EINVAL or ENOTSUP); there the rename is as safe as they
     // make it, and the save goes on.
-    if (::fsync(s.folderHandle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
-        return failed();
-    return true;
+    const bool flushed =
+        ::fsync(s.folderHandle) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    const bool result = flushed || failed();
+    release();
+    return result;
 }
 
 } // namespace orvak
