@@ -133,6 +133,7 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 
@@ -214,10 +215,12 @@ void HtmlBox::changeEvent(QEvent* event)
         relayout();
 }
 
-void HtmlBox::scrollContentsBy(int, int)
+void HtmlBox::scrollContentsBy(int dx, int dy)
 {
+    // What stays on screen is moved, not drawn again: only the rows scrolled in are
+    // painted (the viewport is opaque, so Qt knows the rest is covered).
     if (!m_keepPainted)
-        viewport()->update();
+        viewport()->scroll(dx, dy);
 }
 
 // ---- editing -------------------------------------------------------------------------
