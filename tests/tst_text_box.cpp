@@ -33,11 +33,13 @@ QImage onScreen(HtmlBox& box)
     return box.screen()->grabWindow(box.winId()).toImage();
 }
 
-// The box paints only what changed: what is on screen must be what painting it all shows.
+// The box paints only what changed, its scroll bar too: what is on screen must be what
+// painting it all shows.
 void verifyShownAsWhole(HtmlBox& box)
 {
     const QImage shown = onScreen(box);
     box.viewport()->repaint();
+    box.verticalScrollBar()->repaint();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown, onScreen(box));
 }

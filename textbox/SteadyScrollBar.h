@@ -2,13 +2,16 @@
 
 #include <QRect>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace orvak {
 
 // A scroll bar that repaints only when what it shows changes: the handle's place and size,
 // and which arrows are at an end. In a long text whose row count changes a little with most
 // keys (rows still being wrapped), its range moves by less than a pixel each time, and a
-// repaint of the whole bar would cost more than the key.
+// repaint of the whole bar would cost more than the key. And it repaints only the part that
+// changed: Qt's raster engine hands any fill of 96 lines or more (the whole bar's are) to a
+// pool of threads, and waking them costs a key some 0.2 ms on its own.
 class SteadyScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -41,6 +44,9 @@ private:
     Shown shownNow() const;
 
     bool changed() const { return !m_paintedOnce || shownNow() != m_painted; }
+    // Asks for a repaint of what changed since the bar was painted.
+    void paintChange();
+    QRect lineButton(QStyle::SubControl button) const;
 
     Shown m_painted;
     bool m_paintedOnce = false;
