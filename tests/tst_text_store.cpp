@@ -16,6 +16,7 @@ private Q_SLOTS:
     void roomFollowsTheText();
     void gapComesToAPlaceStepByStep();
     void bigTextsArriveWhole();
+    void aLargeTextIsTakenAsItIs();
 };
 
 void TextStoreTest::matchesAPlainString()
@@ -136,6 +137,41 @@ void TextStoreTest::bigTextsArriveWhole()
     store.replace(big.size() / 2, 0, middle);
     big.insert(big.size() / 2, middle);
     QVERIFY(store.toString() == big);
+}
+
+void TextStoreTest::aLargeTextIsTakenAsItIs()
+{
+    // A large text that replaces all is read where it is, not copied first; the store lets
+    // it go once its own copy is done, when the gap moves or at the first edit.
+    QString big(9'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = QChar(char16_t(u'!' + (i * 7919) % 60000));
+
+    TextStore store;
+    store.replace(0, 0, std::as_const(big));
+    QVERIFY(!big.isDetached()); // shared with the store
+    QCOMPARE(store.spans(0, 10)[0].utf16(), QStringView(big).utf16());
+    QCOMPARE(store.at(8'999'999), big.at(8'999'999));
+    QVERIFY(store.mid(4'000'000, 1000) == big.mid(4'000'000, 1000));
+    while (store.moveGapToward(0, qsizetype(1) << 20, 0)) {
+    }
+    QVERIFY(big.isDetached());
+    QVERIFY(store.toString() == big);
+
+    // An edit right after the text came in waits for the copy, then edits the store's own.
+    TextStore edited;
+    edited.replace(0, 0, std::as_const(big));
+    QVERIFY(!big.isDetached());
+    edited.replace(5, 1, u"edit");
+    QVERIFY(big.isDetached());
+    big.replace(5, 1, QStringLiteral("edit"));
+    QVERIFY(edited.toString() == big);
+
+    // A text that does not replace it all, or a small one, is copied in at once.
+    TextStore small;
+    const QString word(100, u'w');
+    small.replace(0, 0, word);
+    QVERIFY(word.isDetached());
 }
 
 QTEST_MAIN(TextStoreTest)

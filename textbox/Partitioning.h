@@ -29,6 +29,16 @@ public:
         --m_gapLength;
     }
 
+    // Room for `count` more without growing again: one allocation for many inserts.
+    void reserve(size_t count)
+    {
+        if (m_gapLength >= count)
+            return;
+        moveGap(size());
+        m_body.resize(m_body.size() + count - m_gapLength);
+        m_gapLength = count;
+    }
+
     void erase(size_t at, size_t count)
     {
         moveGap(at);
@@ -97,6 +107,9 @@ public:
         m_body.insert(partition, position);
         ++m_stepPartition;
     }
+
+    // Room for `n` more partitions, about to be inserted.
+    void reserve(size_t n) { m_body.reserve(n); }
 
     // Removes partitions [first, first + n); the ones after keep their positions.
     void removePartitions(size_t first, size_t n)

@@ -180,7 +180,8 @@ int TextModel::lineOfRow(int row) const
     return std::min(int(m_rowsBefore.partitionOf(row)), lineCount() - 1);
 }
 
-TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
+TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted,
+                                   const QString* whole)
 {
     ++m_revision;
     const int first = lineOf(position);
@@ -198,7 +199,10 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
             break;
         }
     }
-    m_text.replace(position, removed, inserted);
+    if (whole)
+        m_text.replace(position, removed, *whole);
+    else
+        m_text.replace(position, removed, inserted);
 
     // The starts of the lines after the change move; the lines inside it are found again.
     std::vector<qsizetype> starts;
@@ -332,6 +336,10 @@ void TextModel::estimateRest(Cached& entry) const
     const qsizetype average =
         std::max<qsizetype>(1, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
     const qsizetype base = lineStart(entry.line);
+    // Reserved at once: in a line of 100 MiB that is over a million rows, and growing step
+    // by step would copy them again and again into fresh memory.
+    if (length > last)
+        rows.reserve(size_t((length - last) / average + 1));
     for (qsizetype at = last + average; at < length; at += average) {
         if (m_text.at(base + at).isLowSurrogate() && at + 1 < length)
             ++at;

@@ -81,8 +81,15 @@ public:
         return {std::min(a.first, b.first), std::max(a.last, b.last)};
     }
     // Replaces `removed` units at `position` with `inserted`; returns the rows that may
-    // show differently.
-    Rows replace(qsizetype position, qsizetype removed, QStringView inserted);
+    // show differently. A string given whole may be kept as it is (see TextStore).
+    Rows replace(qsizetype position, qsizetype removed, QStringView inserted)
+    {
+        return replace(position, removed, inserted, nullptr);
+    }
+    Rows replace(qsizetype position, qsizetype removed, const QString& inserted)
+    {
+        return replace(position, removed, inserted, &inserted);
+    }
 
     // Moves on with every change of the text or of the layout.
     quint64 revision() const { return m_revision; }
@@ -131,6 +138,7 @@ public:
     static constexpr qsizetype kWrapBudget = 32 * 1024;
 
 private:
+    Rows replace(qsizetype position, qsizetype removed, QStringView inserted, const QString* whole);
     class Pieces;
     struct Finders;
     static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();

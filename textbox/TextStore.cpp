@@ -41,9 +41,54 @@ void copyUnits(char16_t* to, const char16_t* from, qsizetype count)
 
 } // namespace
 
+TextStore::~TextStore()
+{
+    if (m_copier.joinable())
+        m_copier.join();
+}
+
+void TextStore::own()
+{
+    if (m_copier.joinable())
+        m_copier.join();
+    if (!m_taken.isNull()) {
+        m_taken = QString();
+        m_units = m_data.get();
+    }
+}
+
+void TextStore::replace(qsizetype position, qsizetype removed, const QString& inserted)
+{
+    constexpr qsizetype kTakenFrom = qsizetype(8) << 20;
+    if (position != 0 || removed != m_size || inserted.size() < kTakenFrom)
+        return replace(position, removed, QStringView(inserted));
+    own();
+    const qsizetype size = inserted.size();
+    const qsizetype capacity = size + gapFor(size);
+    m_data = UnitBuffer{size_t(capacity)};
+    m_capacity = capacity;
+    m_size = size;
+    m_gapStart = size; // the gap at the end: nothing read comes after it
+    m_taken = inserted;
+    m_units = QStringView(m_taken).utf16();
+    m_copied.store(false, std::memory_order_relaxed);
+    try {
+        m_copier = std::thread([this, to = m_data.get(), from = m_units, size] {
+            std::memcpy(to, from, size_t(size) * 2);
+            m_copied.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: copied here and now.
+        copyUnits(m_data.get(), m_units, size);
+        m_taken = QString();
+        m_units = m_data.get();
+    }
+}
+
 void TextStore::replace(qsizetype position, qsizetype removed, QStringView inserted)
 {
     Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= m_size);
+    own();
     const qsizetype size = m_size - removed + inserted.size();
     if (size > m_capacity || m_capacity > 4 * size + 2 * kMinimumGap) {
         // Grown past the buffer, or most of it empty: a new buffer, each unit moved once.
@@ -81,6 +126,7 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
     copy(0, position, data.get());
     copy(position + removed, after, data.get() + capacity - after);
     m_data = std::move(data);
+    m_units = m_data.get();
     m_capacity = capacity;
     m_size -= removed;
     m_gapStart = position;
@@ -88,6 +134,10 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
 
 bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype within)
 {
+    // A text taken whole is let go as soon as its copy is done; until then the gap waits.
+    if (copying())
+        return true;
+    own();
     if (gapIsNear(position, within))
         return false;
     moveGap(std::clamp(position, std::max<qsizetype>(0, m_gapStart - most),
@@ -109,7 +159,7 @@ void TextStore::moveGap(qsizetype to)
 std::array<QStringView, 2> TextStore::spans(qsizetype position, qsizetype length) const
 {
     Q_ASSERT(position >= 0 && length >= 0 && position + length <= m_size);
-    const char16_t* const data = m_data.get();
+    const char16_t* const data = m_units;
     const qsizetype end = position + length;
     if (end <= m_gapStart)
         return {QStringView(data + position, length), QStringView()};

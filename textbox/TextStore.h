@@ -6,7 +6,9 @@
 #include <QStringView>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace orvak {
 
@@ -19,9 +21,15 @@ namespace orvak {
 // place, reading a unit is one comparison, and the storage is the text plus one gap, with no
 // pieces to merge or nodes to balance. Reads never move the gap: a stretch across it comes
 // back as two spans, or is copied for a caller that needs it in one piece.
+//
+// A large text that replaces all there is is taken as it is (it is implicitly shared): it is
+// read from there at once while a thread of the store copies it into the store's buffer,
+// and the first edit, or moving the gap, waits for that copy to end. Showing a text of
+// hundreds of megabytes then does not wait for a copy into fresh memory.
 class TextStore {
 public:
     TextStore() = default;
+    ~TextStore();
     TextStore(const TextStore&) = delete;
     TextStore& operator=(const TextStore&) = delete;
 
@@ -30,20 +38,22 @@ public:
 
     QChar at(qsizetype position) const
     {
-        return QChar(m_data.get()[position < m_gapStart ? position : position + gapLength()]);
+        return QChar(m_units[position < m_gapStart ? position : position + gapLength()]);
     }
 
     // The units from `position` on, up to `end` or to the gap, whichever comes first.
     QStringView runFrom(qsizetype position, qsizetype end) const
     {
         if (position < m_gapStart)
-            return {m_data.get() + position, std::min(end, m_gapStart) - position};
-        return {m_data.get() + position + gapLength(), end - position};
+            return {m_units + position, std::min(end, m_gapStart) - position};
+        return {m_units + position + gapLength(), end - position};
     }
 
     // Replaces `removed` units at `position` with `inserted`, which must not be a view of
     // this store.
     void replace(qsizetype position, qsizetype removed, QStringView inserted);
+    // The same; a large text that replaces all is taken without a copy (see above).
+    void replace(qsizetype position, qsizetype removed, const QString& inserted);
 
     // The stretch [position, position + length) as one or two spans in order; the second is
     // empty when the stretch does not cross the gap.
@@ -66,13 +76,22 @@ public:
     qsizetype capacity() const { return m_capacity; }
 
 private:
+    // True while a text taken whole is still being copied.
+    bool copying() const { return !m_taken.isNull() && !m_copied.load(std::memory_order_acquire); }
     qsizetype gapLength() const { return m_capacity - m_size; }
+    // Ends the reading of a text taken whole, once its copy is done (waiting for it): the
+    // store then reads and writes its own buffer.
+    void own();
     void moveGap(qsizetype to);
     // A new buffer for a text of `size` units once `removed` units at `position` are gone,
     // with the gap at `position`.
     void reallocate(qsizetype position, qsizetype removed, qsizetype size);
 
-    UnitBuffer m_data; // the gap left uninitialised: nothing reads it
+    UnitBuffer m_data;                 // the gap left uninitialised: nothing reads it
+    const char16_t* m_units = nullptr; // where the text is read: m_data, or m_taken's units
+    QString m_taken;                   // a text taken whole, while m_data is filled from it
+    std::thread m_copier;
+    std::atomic<bool> m_copied{false};
     qsizetype m_capacity = 0;
     qsizetype m_size = 0;
     qsizetype m_gapStart = 0;
