@@ -74,7 +74,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, const QString& in
     m_copied.store(false, std::memory_order_relaxed);
     try {
         m_copier = std::thread([this, to = m_data.get(), from = m_units, size] {
-            std::memcpy(to, from, size_t(size) * 2);
+            copyUnits(to, from, size);
             m_copied.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
