@@ -167,7 +167,7 @@ void TextStoreTest::aLargeTextIsTakenAsItIs()
     big.replace(5, 1, QStringLiteral("edit"));
     QVERIFY(edited.toString() == big);
 
-    // A text that does not replace it all, or a small one, is copied in at once.
+    // A small text is copied in at once.
     TextStore small;
     const QString word(100, u'w');
     small.replace(0, 0, word);
