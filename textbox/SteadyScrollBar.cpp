@@ -7,17 +7,20 @@
 
 namespace orvak {
 
-SteadyScrollBar::Shown SteadyScrollBar::shownNow() const
+QRect SteadyScrollBar::partAt(QStyle::SubControl part, int shown) const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
+    option.sliderPosition = option.sliderValue = shown;
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
+}
+
+SteadyScrollBar::Shown SteadyScrollBar::shownNow() const
+{
     // A new range comes before the value is brought inside it: what shows is the value
     // brought in.
     const int shown = std::clamp(value(), minimum(), maximum());
-    option.sliderPosition = option.sliderValue = shown;
-    return {
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-        shown == minimum(), shown == maximum()};
+    return {partAt(QStyle::SC_ScrollBarSlider, shown), shown == minimum(), shown == maximum()};
 }
 
 void SteadyScrollBar::sliderChange(SliderChange change)
@@ -29,13 +32,6 @@ void SteadyScrollBar::sliderChange(SliderChange change)
     if (m_batched || !changed())
         return;
     paintChange();
-}
-
-QRect SteadyScrollBar::lineButton(QStyle::SubControl button) const
-{
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_ScrollBar, &option, button, this);
 }
 
 void SteadyScrollBar::paintChange()
@@ -54,9 +50,9 @@ void SteadyScrollBar::paintChange()
                                                           : QMargins(thickness, 0, thickness, 0);
     QRegion changed = now.handle.united(m_painted.handle).marginsAdded(margin);
     if (now.atStart != m_painted.atStart)
-        changed += lineButton(QStyle::SC_ScrollBarSubLine);
+        changed += partAt(QStyle::SC_ScrollBarSubLine, value());
     if (now.atEnd != m_painted.atEnd)
-        changed += lineButton(QStyle::SC_ScrollBarAddLine);
+        changed += partAt(QStyle::SC_ScrollBarAddLine, value());
     update(changed);
 }
 

@@ -46,7 +46,8 @@ private:
     bool changed() const { return !m_paintedOnce || shownNow() != m_painted; }
     // Asks for a repaint of what changed since the bar was painted.
     void paintChange();
-    QRect lineButton(QStyle::SubControl button) const;
+    // Where a part of the bar is with the handle at `shown`.
+    QRect partAt(QStyle::SubControl part, int shown) const;
 
     Shown m_painted;
     bool m_paintedOnce = false;
