@@ -43,16 +43,27 @@ void removeLeftovers(int folder, const QString& name)
     ::closedir(entries);
 }
 
-// Lets go of a handle on a thread of its own, so that what its last close costs is not
-// waited for.
-void closeInBackground(int handle)
-{
-    try {
-        std::thread([handle] { ::close(handle); }).detach();
-    } catch (const std::system_error&) {
-        ::close(handle);
+// A handle let go, when this ends, on a thread of its own, so that what its last close
+// costs is not waited for.
+class ClosedInBackground {
+public:
+    explicit ClosedInBackground(int handle) : m_handle(handle) {}
+    ~ClosedInBackground()
+    {
+        if (m_handle < 0)
+            return;
+        try {
+            std::thread([handle = m_handle] { ::close(handle); }).detach();
+        } catch (const std::system_error&) {
+            ::close(m_handle);
+        }
     }
-}
+    ClosedInBackground(const ClosedInBackground&) = delete;
+    ClosedInBackground& operator=(const ClosedInBackground&) = delete;
+
+private:
+    int m_handle;
+};
 
 } // namespace
 
@@ -167,27 +178,18 @@ bool ReplacingFile::commit(int permissionBits)
     // which is let go in the background once the save is done, instead of holding up the
     // rename. Where it cannot be held, the rename frees it.
     const QByteArray name = QFile::encodeName(s.name);
-    const int replaced =
-        ::openat(s.folderHandle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    const auto release = [replaced] {
-        if (replaced >= 0)
-            closeInBackground(replaced);
-    };
+    const ClosedInBackground replaced(
+        ::openat(s.folderHandle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (::renameat(s.folderHandle, QFile::encodeName(s.temporary).constData(), s.folderHandle,
-                   name.constData()) != 0) {
-        const bool result = failed();
-        release();
-        return result;
-    }
+                   name.constData()) != 0)
+        return failed();
     s.placed = true;
     // The new name is on the disk only once the folder is flushed too. Some file systems do
     // not flush folders (they answer EINVAL or ENOTSUP); there the rename is as safe as they
     // make it, and the save goes on.
-    const bool flushed =
-        ::fsync(s.folderHandle) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
-    const bool result = flushed || failed();
-    release();
-    return result;
+    if (::fsync(s.folderHandle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+        return failed();
+    return true;
 }
 
 } // namespace orvak
