@@ -97,6 +97,8 @@ private Q_SLOTS:
     void wrappingAboveTheScreenPaintsNothing();
     void scrollBarPaintsOnlyANewPicture_data();
     void scrollBarPaintsOnlyANewPicture();
+    void scrollBarLooksAsQtsOwn_data();
+    void scrollBarLooksAsQtsOwn();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -566,6 +568,45 @@ void TextBoxTest::scrollBarPaintsOnlyANewPicture()
     }
     QCoreApplication::sendPostedEvents();
     QCOMPARE(paints.count > 0, painted);
+}
+
+void TextBoxTest::scrollBarLooksAsQtsOwn_data()
+{
+    // Bars taller than the strips the bar is drawn in, with their handle at each place from
+    // one end to the other; a disabled bar; a bar across.
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("short handle") << Qt::Vertical << QSize(14, 400) << 1000 << true;
+    QTest::newRow("long handle") << Qt::Vertical << QSize(17, 301) << 150 << true;
+    QTest::newRow("disabled") << Qt::Vertical << QSize(14, 400) << 1000 << false;
+    QTest::newRow("across") << Qt::Horizontal << QSize(300, 14) << 1000 << true;
+}
+
+void TextBoxTest::scrollBarLooksAsQtsOwn()
+{
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(QSize, size);
+    QFETCH(int, maximum);
+    QFETCH(bool, enabled);
+    SteadyScrollBar steady(orientation);
+    QScrollBar plain(orientation);
+    for (QScrollBar* bar : {static_cast<QScrollBar*>(&steady), &plain}) {
+        bar->resize(size);
+        bar->setPageStep(200);
+        bar->setRange(0, maximum);
+        bar->setEnabled(enabled);
+    }
+    // A value a pixel's worth apart, or less.
+    const int step = std::max(1, maximum / std::max(size.width(), size.height()));
+    for (int value = 0; value <= maximum; value += step) {
+        steady.setValue(value);
+        plain.setValue(value);
+        const QImage drawn = steady.grab().toImage();
+        QVERIFY(!drawn.isNull());
+        QVERIFY2(drawn == plain.grab().toImage(), qPrintable(QString::number(value)));
+    }
 }
 
 QTEST_MAIN(TextBoxTest)

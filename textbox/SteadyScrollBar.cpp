@@ -1,11 +1,20 @@
 #include "SteadyScrollBar.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
 
 namespace orvak {
+
+namespace {
+// Qt's raster engine hands a fill of 96 lines or more to its threads.
+constexpr int kStripLines = 88;
+} // namespace
 
 QRect SteadyScrollBar::partAt(QStyle::SubControl part, int shown) const
 {
@@ -34,6 +43,15 @@ void SteadyScrollBar::sliderChange(SliderChange change)
     paintChange();
 }
 
+QMargins SteadyScrollBar::margin() const
+{
+    // A style may draw a part's edges a little outside its rectangle (Fusion draws the
+    // handle's a pixel or two out): a margin of the bar's thickness takes them in.
+    const int thickness = orientation() == Qt::Vertical ? width() : height();
+    return orientation() == Qt::Vertical ? QMargins(0, thickness, 0, thickness)
+                                         : QMargins(thickness, 0, thickness, 0);
+}
+
 void SteadyScrollBar::paintChange()
 {
     // Where the handle was, where it is and what lies between (a style may draw the page
@@ -43,12 +61,7 @@ void SteadyScrollBar::paintChange()
     if (!m_paintedOnce || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
         return QScrollBar::sliderChange(SliderValueChange);
     const Shown now = shownNow();
-    // A style may draw the handle's edges a little outside its rectangle (Fusion does, by
-    // a pixel or two): a margin of the bar's thickness takes them in.
-    const int thickness = orientation() == Qt::Vertical ? width() : height();
-    const QMargins margin = orientation() == Qt::Vertical ? QMargins(0, thickness, 0, thickness)
-                                                          : QMargins(thickness, 0, thickness, 0);
-    QRegion changed = now.handle.united(m_painted.handle).marginsAdded(margin);
+    QRegion changed = now.handle.united(m_painted.handle).marginsAdded(margin());
     if (now.atStart != m_painted.atStart)
         changed += partAt(QStyle::SC_ScrollBarSubLine, value());
     if (now.atEnd != m_painted.atEnd)
@@ -72,7 +85,49 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
 {
     m_painted = shownNow();
     m_paintedOnce = true;
-    QScrollBar::paintEvent(event);
+    // Which part is pressed or under the pointer only Qt's own paint knows, and a bar that
+    // fades in and out is animated by it: then Qt draws. So it does on a scaled screen, where
+    // a style's lines fall on other pixels when drawn on a picture.
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this) ||
+        devicePixelRatioF() != 1.0)
+        return QScrollBar::paintEvent(event);
+    // Else the bar is drawn here as Qt draws it with no part active, a strip at a time: each
+    // strip drawn on a picture of its own fewer lines high than make the raster engine hand a
+    // fill to its threads (a clip is not enough: lines are stroked past it), then laid on the
+    // bar. Laying a picture over what is beneath gives what drawing on it would.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.activeSubControls = QStyle::SC_None;
+    // Each strip draws the groove and the parts near it.
+    const QMargins near = margin();
+    const auto partsIn = [&](const QRect& strip) {
+        QStyle::SubControls parts = QStyle::SC_ScrollBarGroove;
+        for (const QStyle::SubControl part :
+             {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
+              QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast,
+              QStyle::SC_ScrollBarSlider}) {
+            const QRect place = style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
+            if (place.isValid() && place.marginsAdded(near).intersects(strip))
+                parts |= part;
+        }
+        return parts;
+    };
+    QImage picture(width(), kStripLines, QImage::Format_ARGB32_Premultiplied);
+    QPainter bar(this);
+    for (const QRect& part : event->region()) {
+        bar.setClipRect(part);
+        for (int top = part.top(); top <= part.bottom(); top += kStripLines) {
+            option.subControls = partsIn(QRect(0, top, width(), kStripLines));
+            picture.fill(Qt::transparent);
+            {
+                QPainter painter(&picture);
+                painter.translate(0, -top);
+                style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            }
+            bar.drawImage(QPointF(0, top), picture);
+        }
+    }
 }
 
 } // namespace orvak

@@ -10,8 +10,9 @@ namespace orvak {
 // and which arrows are at an end. In a long text whose row count changes a little with most
 // keys (rows still being wrapped), its range moves by less than a pixel each time, and a
 // repaint of the whole bar would cost more than the key. And it repaints only the part that
-// changed: Qt's raster engine hands any fill of 96 lines or more (the whole bar's are) to a
-// pool of threads, and waking them costs a key some 0.2 ms on its own.
+// changed, in strips: Qt's raster engine hands any fill of 96 lines or more (the whole bar's
+// are, and a long handle's) to a pool of threads, and waking them costs a key some 0.2 ms on
+// its own.
 class SteadyScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -46,6 +47,8 @@ private:
     bool changed() const { return !m_paintedOnce || shownNow() != m_painted; }
     // Asks for a repaint of what changed since the bar was painted.
     void paintChange();
+    // Around a part of the bar, what its picture may take in beyond its place.
+    QMargins margin() const;
     // Where a part of the bar is with the handle at `shown`.
     QRect partAt(QStyle::SubControl part, int shown) const;
 
