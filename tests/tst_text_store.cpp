@@ -17,6 +17,7 @@ private Q_SLOTS:
     void gapComesToAPlaceStepByStep();
     void bigTextsArriveWhole();
     void aLargeTextIsTakenAsItIs();
+    void editsWhileATextComesIn();
 };
 
 void TextStoreTest::matchesAPlainString()
@@ -158,20 +159,108 @@ void TextStoreTest::aLargeTextIsTakenAsItIs()
     QVERIFY(big.isDetached());
     QVERIFY(store.toString() == big);
 
-    // An edit right after the text came in waits for the copy, then edits the store's own.
+    // Edits right after the text came in wait for nothing: they are kept apart, and the text
+    // is brought in later.
     TextStore edited;
+    QString expected(big.constData(), big.size()); // not shared with `big`
     edited.replace(0, 0, std::as_const(big));
-    QVERIFY(!big.isDetached());
     edited.replace(5, 1, u"edit");
+    edited.replace(9, 0, u"ed");
+    expected.replace(5, 1, QStringLiteral("edited"));
+    QVERIFY(!big.isDetached());
+    QVERIFY(edited.mid(0, 20) == expected.mid(0, 20));
+    while (edited.moveGapToward(0, qsizetype(1) << 20, 0)) {
+    }
     QVERIFY(big.isDetached());
-    big.replace(5, 1, QStringLiteral("edit"));
-    QVERIFY(edited.toString() == big);
+    QVERIFY(edited.toString() == expected);
+
+    // The gap asked for far after where the text is being brought in: what was brought in
+    // so far stays where it is, and so does what the copy put before it.
+    for (const bool edit : {false, true}) {
+        TextStore moved;
+        moved.replace(0, 0, std::as_const(big));
+        QTest::qSleep(100); // the copy is done by now
+        for (int step = 0; step < 3; ++step)
+            QVERIFY(moved.moveGapToward(0, qsizetype(1) << 20, 0));
+        QString plain(big.constData(), big.size());
+        if (edit) {
+            moved.replace(plain.size(), 0, u"end");
+            plain.append(QStringLiteral("end"));
+        }
+        while (moved.moveGapToward(plain.size(), qsizetype(1) << 20, 0)) {
+        }
+        QVERIFY(moved.toString() == plain);
+    }
+
+    // All of it removed right after it came in: the store keeps no large buffer.
+    TextStore cleared;
+    cleared.replace(0, 0, std::as_const(big));
+    cleared.replace(0, cleared.size(), u"");
+    QCOMPARE(cleared.size(), 0);
+    QVERIFY(cleared.capacity() < 100'000);
 
     // A small text is copied in at once.
     TextStore small;
     const QString word(100, u'w');
     small.replace(0, 0, word);
     QVERIFY(word.isDetached());
+}
+
+void TextStoreTest::editsWhileATextComesIn()
+{
+    // Edits of a text taken whole, made while it is copied and while it is brought in a step
+    // at a time, against a plain string: mostly at one place as typing goes (into the edits
+    // kept apart and across their edges), now and then far away or large (the store then
+    // owns the text first).
+    QString big(9'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = QChar(char16_t(u'a' + i % 26));
+    QRandomGenerator random(4711);
+    for (int run = 0; run < 4; ++run) {
+        TextStore store;
+        store.replace(0, 0, std::as_const(big));
+        QString plain(big.constData(), big.size());
+        qsizetype place = random.bounded(int(plain.size()));
+        for (int round = 0; round < 120; ++round) {
+            if (round == 40)
+                QTest::qSleep(100); // the copy is done by now: it is brought in between edits
+            const int kind = int(random.bounded(100));
+            if (kind < 3)
+                place = random.bounded(int(plain.size() + 1)); // far away
+            if (kind >= 3 && kind < 25) {
+                store.moveGapToward(place, qsizetype(1) << 20, 0);
+                continue;
+            }
+            // Backspaces, Delete, typing, a paste, and now and then one too large to keep apart.
+            qsizetype position = place;
+            qsizetype removed = 0;
+            int length = 0;
+            if (kind < 40) {
+                removed = std::min<qsizetype>(place, random.bounded(1, 24));
+                position -= removed;
+            } else if (kind < 50) {
+                removed = std::min<qsizetype>(plain.size() - place, random.bounded(1, 5));
+            } else {
+                length = kind < 91   ? int(random.bounded(1, 3))
+                         : kind < 99 ? int(random.bounded(2000))
+                                     : 1'200'000;
+            }
+            const QString inserted(length, QChar(u'A' + round % 26));
+            store.replace(position, removed, inserted);
+            plain.replace(position, removed, inserted);
+            place = position + length;
+            QCOMPARE(store.size(), plain.size());
+            const qsizetype from = std::max<qsizetype>(0, place - 50);
+            QVERIFY(store.mid(from, std::min<qsizetype>(100, plain.size() - from)) ==
+                    plain.mid(from, 100));
+            const qsizetype at = random.bounded(int(plain.size()));
+            QCOMPARE(store.at(at), plain.at(at));
+        }
+        QVERIFY(store.toString() == plain);
+        while (store.moveGapToward(place, qsizetype(1) << 20, 0)) {
+        }
+        QVERIFY(store.toString() == plain);
+    }
 }
 
 QTEST_MAIN(TextStoreTest)

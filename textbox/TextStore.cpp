@@ -12,6 +12,9 @@ namespace {
 // amortised O(1) per unit typed, and a little more than the text at most.
 constexpr qsizetype kMinimumGap = 4096;
 constexpr qsizetype kMaximumGap = qsizetype(64) << 20;
+// The most units edits kept apart from a text taken whole may hold (each such edit copies
+// them all), and the most one of them may remove (a store emptied keeps no large buffer).
+constexpr qsizetype kEditsApart = qsizetype(1) << 20;
 
 qsizetype gapFor(qsizetype size)
 {
@@ -51,10 +54,64 @@ void TextStore::own()
 {
     if (m_copier.joinable())
         m_copier.join();
-    if (!m_taken.isNull()) {
-        m_taken = QString();
-        m_units = m_data.get();
+    if (!m_taken.isNull())
+        bringIn(m_size);
+}
+
+bool TextStore::bringIn(qsizetype most)
+{
+    Q_ASSERT(!copying());
+    // The units after the edits are the taken text's last ones: they go to the end of the
+    // buffer from the last one back, so that what is there already stays right when the
+    // edits grow or take units of the taken text.
+    const qsizetype after = m_size - m_gapStart - m_edits.size();
+    if (m_broughtIn < after) {
+        const qsizetype step = std::min(most, after - m_broughtIn);
+        m_broughtIn += step;
+        copyUnits(m_data.get() + m_capacity - m_broughtIn,
+                  QStringView(m_taken).utf16() + m_taken.size() - m_broughtIn, step);
+        if (m_broughtIn < after)
+            return false;
     }
+    // The units before the edits are where the copy put them.
+    copyUnits(m_data.get() + m_gapStart, QStringView(m_edits).utf16(), m_edits.size());
+    m_gapStart += m_edits.size();
+    m_units = m_data.get();
+    m_shift = gapLength();
+    m_taken = QString();
+    m_edits = QString();
+    m_edited = false;
+    m_broughtIn = 0;
+    return true;
+}
+
+bool TextStore::editApart(qsizetype position, qsizetype removed, QStringView inserted)
+{
+    // Until the first edit the gap may be anywhere (nothing lies between): it comes to it,
+    // unless the units brought in so far lie there.
+    if (!m_edited) {
+        if (!canPutGapAt(position))
+            return false;
+        m_gapStart = position;
+        m_shift = 0;
+    }
+    const qsizetype edits = m_edits.size();
+    const qsizetype end = position + removed;
+    const qsizetype size = m_size - removed + inserted.size();
+    if (position > m_gapStart + edits || end < m_gapStart || size > m_capacity ||
+        edits + inserted.size() > kEditsApart || removed > kEditsApart)
+        return false;
+    // The edit may take units of the taken text on either side of the edits.
+    const qsizetype before = std::max<qsizetype>(0, m_gapStart - position);
+    const qsizetype after = std::max<qsizetype>(0, end - (m_gapStart + edits));
+    const qsizetype from = std::clamp<qsizetype>(position - m_gapStart, 0, edits);
+    const qsizetype to = std::clamp<qsizetype>(end - m_gapStart, 0, edits);
+    m_edits.replace(from, to - from, inserted.toString());
+    m_shift += before + after + edits - m_edits.size();
+    m_gapStart -= before;
+    m_size = size;
+    m_edited = true;
+    return true;
 }
 
 void TextStore::replace(qsizetype position, qsizetype removed, const QString& inserted)
@@ -62,15 +119,21 @@ void TextStore::replace(qsizetype position, qsizetype removed, const QString& in
     constexpr qsizetype kTakenFrom = qsizetype(8) << 20;
     if (position != 0 || removed != m_size || inserted.size() < kTakenFrom)
         return replace(position, removed, QStringView(inserted));
-    own();
+    // All goes: a text still coming in is not brought in.
+    if (m_copier.joinable())
+        m_copier.join();
     const qsizetype size = inserted.size();
     const qsizetype capacity = size + gapFor(size);
     m_data = UnitBuffer{size_t(capacity)};
     m_capacity = capacity;
     m_size = size;
-    m_gapStart = size; // the gap at the end: nothing read comes after it
+    m_gapStart = size; // nothing is read past it
+    m_shift = 0;
     m_taken = inserted;
     m_units = QStringView(m_taken).utf16();
+    m_edits = QString();
+    m_edited = false;
+    m_broughtIn = 0;
     m_copied.store(false, std::memory_order_relaxed);
     try {
         m_copier = std::thread([this, to = m_data.get(), from = m_units, size] {
@@ -82,12 +145,15 @@ void TextStore::replace(qsizetype position, qsizetype removed, const QString& in
         copyUnits(m_data.get(), m_units, size);
         m_taken = QString();
         m_units = m_data.get();
+        m_shift = gapLength();
     }
 }
 
 void TextStore::replace(qsizetype position, qsizetype removed, QStringView inserted)
 {
     Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= m_size);
+    if (!m_taken.isNull() && editApart(position, removed, inserted))
+        return;
     own();
     const qsizetype size = m_size - removed + inserted.size();
     if (size > m_capacity || m_capacity > 4 * size + 2 * kMinimumGap) {
@@ -108,6 +174,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
     copyUnits(m_data.get() + m_gapStart, inserted.utf16(), inserted.size());
     m_gapStart += inserted.size();
     m_size += inserted.size();
+    m_shift = gapLength();
 }
 
 void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size)
@@ -130,14 +197,21 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
     m_capacity = capacity;
     m_size -= removed;
     m_gapStart = position;
+    m_shift = gapLength();
 }
 
 bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype within)
 {
-    // A text taken whole is let go as soon as its copy is done; until then the gap waits.
-    if (copying())
-        return true;
-    own();
+    if (!m_taken.isNull()) {
+        // A text taken whole is brought in once its copy is done, a step at a time; with
+        // no edits made meanwhile, the gap comes where it is asked for.
+        if (copying())
+            return true;
+        if (!m_edited && canPutGapAt(position))
+            m_gapStart = std::clamp<qsizetype>(position, 0, m_size);
+        if (!bringIn(most))
+            return true;
+    }
     if (gapIsNear(position, within))
         return false;
     moveGap(std::clamp(position, std::max<qsizetype>(0, m_gapStart - most),
@@ -156,17 +230,19 @@ void TextStore::moveGap(qsizetype to)
     m_gapStart = to;
 }
 
-std::array<QStringView, 2> TextStore::spans(qsizetype position, qsizetype length) const
+std::array<QStringView, 3> TextStore::spans(qsizetype position, qsizetype length) const
 {
     Q_ASSERT(position >= 0 && length >= 0 && position + length <= m_size);
-    const char16_t* const data = m_units;
+    std::array<QStringView, 3> parts;
     const qsizetype end = position + length;
-    if (end <= m_gapStart)
-        return {QStringView(data + position, length), QStringView()};
-    if (position >= m_gapStart)
-        return {QStringView(data + position + gapLength(), length), QStringView()};
-    return {QStringView(data + position, m_gapStart - position),
-            QStringView(data + m_capacity - (m_size - m_gapStart), end - m_gapStart)};
+    qsizetype at = position;
+    for (QStringView& part : parts) {
+        part = runFrom(at, end);
+        at += part.size();
+        if (at == end)
+            break;
+    }
+    return parts;
 }
 
 QStringView TextStore::view(qsizetype position, qsizetype length, QString* scratch) const
@@ -175,7 +251,8 @@ QStringView TextStore::view(qsizetype position, qsizetype length, QString* scrat
     if (parts[1].isEmpty())
         return parts[0];
     scratch->resize(0); // keeps its room for the next copy
-    scratch->append(parts[0]).append(parts[1]);
+    for (const QStringView part : parts)
+        scratch->append(part);
     return *scratch;
 }
 
@@ -184,7 +261,9 @@ QString TextStore::mid(qsizetype position, qsizetype length) const
     const auto parts = spans(position, length);
     QString text;
     text.reserve(length);
-    return text.append(parts[0]).append(parts[1]);
+    for (const QStringView part : parts)
+        text.append(part);
+    return text;
 }
 
 } // namespace orvak

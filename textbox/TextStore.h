@@ -23,9 +23,15 @@ namespace orvak {
 // back as two spans, or is copied for a caller that needs it in one piece.
 //
 // A large text that replaces all there is is taken as it is (it is implicitly shared): it is
-// read from there at once while a thread of the store copies it into the store's buffer,
-// and the first edit, or moving the gap, waits for that copy to end. Showing a text of
-// hundreds of megabytes then does not wait for a copy into fresh memory.
+// read from there at once while a thread of the store copies it into the store's buffer.
+// Edits meanwhile, as long as they stay together (typing, a paste, Backspace and Undo at one
+// place), are kept apart and read in their place: the text is then the taken text's units
+// before them, the edits, and its units after them. Once the copy is done, while the box is
+// idle, the units after the edits are copied to the end of the store's buffer a step at a
+// time, the edits put in their place, and the taken text let go, with the gap where the
+// edits are (where the cursor is, when there were none). An edit elsewhere, or a large one,
+// first waits for all that. Showing a text of hundreds of megabytes then does not wait for
+// a copy into fresh memory, and neither does a key right after it.
 class TextStore {
 public:
     TextStore() = default;
@@ -38,15 +44,25 @@ public:
 
     QChar at(qsizetype position) const
     {
-        return QChar(m_units[position < m_gapStart ? position : position + gapLength()]);
+        if (position < m_gapStart)
+            return QChar(m_units[position]);
+        const qsizetype inEdits = position - m_gapStart;
+        if (inEdits < m_edits.size())
+            return m_edits.at(inEdits);
+        return QChar(m_units[position + m_shift]);
     }
 
-    // The units from `position` on, up to `end` or to the gap, whichever comes first.
+    // The units from `position` on, up to `end` or to the gap (or the edits kept apart, see
+    // above), whichever comes first.
     QStringView runFrom(qsizetype position, qsizetype end) const
     {
         if (position < m_gapStart)
             return {m_units + position, std::min(end, m_gapStart) - position};
-        return {m_units + position + gapLength(), end - position};
+        const qsizetype inEdits = position - m_gapStart;
+        if (inEdits < m_edits.size())
+            return QStringView(m_edits).sliced(inEdits,
+                                               std::min(end - position, m_edits.size() - inEdits));
+        return {m_units + position + m_shift, end - position};
     }
 
     // Replaces `removed` units at `position` with `inserted`, which must not be a view of
@@ -55,9 +71,9 @@ public:
     // The same; a large text that replaces all is taken without a copy (see above).
     void replace(qsizetype position, qsizetype removed, const QString& inserted);
 
-    // The stretch [position, position + length) as one or two spans in order; the second is
-    // empty when the stretch does not cross the gap.
-    std::array<QStringView, 2> spans(qsizetype position, qsizetype length) const;
+    // The stretch [position, position + length) as one to three spans in order, the last
+    // ones empty: two across the gap, three across edits kept apart.
+    std::array<QStringView, 3> spans(qsizetype position, qsizetype length) const;
     // The stretch in one piece: a view into the store, or, across the gap, of a copy kept in
     // *scratch. Valid until the next edit, or until *scratch changes.
     QStringView view(qsizetype position, qsizetype length, QString* scratch) const;
@@ -69,7 +85,7 @@ public:
     bool moveGapToward(qsizetype position, qsizetype most, qsizetype within);
     bool gapIsNear(qsizetype position, qsizetype within) const
     {
-        return std::abs(position - m_gapStart) <= within;
+        return m_taken.isNull() && std::abs(position - m_gapStart) <= within;
     }
 
     // Units held, gap included.
@@ -79,8 +95,16 @@ private:
     // True while a text taken whole is still being copied.
     bool copying() const { return !m_taken.isNull() && !m_copied.load(std::memory_order_acquire); }
     qsizetype gapLength() const { return m_capacity - m_size; }
-    // Ends the reading of a text taken whole, once its copy is done (waiting for it): the
-    // store then reads and writes its own buffer.
+    // An edit of a text taken whole made apart from it; false if it cannot be (see above).
+    bool editApart(qsizetype position, qsizetype removed, QStringView inserted);
+    // Brings a text taken whole, once copied, into the store's buffer `most` units at a time:
+    // true once it is there, and let go.
+    bool bringIn(qsizetype most);
+    // Whether a text taken whole, not edited yet, may have its gap at `position`: the units
+    // before it, copied into the buffer, must not lie where units of its end were brought.
+    bool canPutGapAt(qsizetype position) const { return position <= m_capacity - m_broughtIn; }
+    // Ends the reading of a text taken whole, waiting for its copy: the store then reads
+    // and writes its own buffer.
     void own();
     void moveGap(qsizetype to);
     // A new buffer for a text of `size` units once `removed` units at `position` are gone,
@@ -89,7 +113,11 @@ private:
 
     UnitBuffer m_data;                 // the gap left uninitialised: nothing reads it
     const char16_t* m_units = nullptr; // where the text is read: m_data, or m_taken's units
+    qsizetype m_shift = 0;             // from a position past the gap to its unit in m_units
     QString m_taken;                   // a text taken whole, while m_data is filled from it
+    QString m_edits;                   // the edits made meanwhile, read at the gap
+    bool m_edited = false;
+    qsizetype m_broughtIn = 0; // units of m_taken's end already at the end of m_data
     std::thread m_copier;
     std::atomic<bool> m_copied{false};
     qsizetype m_capacity = 0;
