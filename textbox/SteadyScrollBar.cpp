@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace orvak {
 
@@ -100,16 +102,21 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
     initStyleOption(&option);
     option.activeSubControls = QStyle::SC_None;
     // Each strip draws the groove and the parts near it.
-    const QMargins near = margin();
+    constexpr QStyle::SubControl kParts[] = {
+        QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
+        QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst,   QStyle::SC_ScrollBarLast,
+        QStyle::SC_ScrollBarSlider};
+    std::array<QRect, std::size(kParts)> reach;
+    for (size_t part = 0; part < reach.size(); ++part) {
+        const QRect place =
+            style()->subControlRect(QStyle::CC_ScrollBar, &option, kParts[part], this);
+        reach[part] = place.isValid() ? place.marginsAdded(margin()) : QRect();
+    }
     const auto partsIn = [&](const QRect& strip) {
         QStyle::SubControls parts = QStyle::SC_ScrollBarGroove;
-        for (const QStyle::SubControl part :
-             {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
-              QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast,
-              QStyle::SC_ScrollBarSlider}) {
-            const QRect place = style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
-            if (place.isValid() && place.marginsAdded(near).intersects(strip))
-                parts |= part;
+        for (size_t part = 0; part < reach.size(); ++part) {
+            if (reach[part].intersects(strip))
+                parts |= kParts[part];
         }
         return parts;
     };
