@@ -79,10 +79,15 @@ bool TextStore::bringIn(qsizetype most)
     m_units = m_data.get();
     m_shift = gapLength();
     m_taken = QString();
+    forgetEditsApart();
+    return true;
+}
+
+void TextStore::forgetEditsApart()
+{
     m_edits = QString();
     m_edited = false;
     m_broughtIn = 0;
-    return true;
 }
 
 bool TextStore::editApart(qsizetype position, qsizetype removed, QStringView inserted)
@@ -131,9 +136,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, const QString& in
     m_shift = 0;
     m_taken = inserted;
     m_units = QStringView(m_taken).utf16();
-    m_edits = QString();
-    m_edited = false;
-    m_broughtIn = 0;
+    forgetEditsApart();
     m_copied.store(false, std::memory_order_relaxed);
     try {
         m_copier = std::thread([this, to = m_data.get(), from = m_units, size] {

@@ -18,9 +18,9 @@ namespace orvak {
 // most of the text is removed.
 //
 // A gap buffer rather than a piece table or a rope: edits in a text box come in runs at one
-// place, reading a unit is one comparison, and the storage is the text plus one gap, with no
-// pieces to merge or nodes to balance. Reads never move the gap: a stretch across it comes
-// back as two spans, or is copied for a caller that needs it in one piece.
+// place, reading a unit is a comparison or two, and the storage is the text plus one gap,
+// with no pieces to merge or nodes to balance. Reads never move the gap: a stretch across it
+// comes back as two spans, or is copied for a caller that needs it in one piece.
 //
 // A large text that replaces all there is is taken as it is (it is implicitly shared): it is
 // read from there at once while a thread of the store copies it into the store's buffer.
@@ -100,6 +100,8 @@ private:
     // Brings a text taken whole, once copied, into the store's buffer `most` units at a time:
     // true once it is there, and let go.
     bool bringIn(qsizetype most);
+    // No edits kept apart, and nothing of a taken text brought in yet.
+    void forgetEditsApart();
     // Whether a text taken whole, not edited yet, may have its gap at `position`: the units
     // before it, copied into the buffer, must not lie where units of its end were brought.
     bool canPutGapAt(qsizetype position) const { return position <= m_capacity - m_broughtIn; }
