@@ -1,12 +1,10 @@
 // The text box as a user drives it: keys, selection, clipboard, undo, the mouse, wrapping
-// long lines on screen only, and what it tells screen readers. Also its line and row
+// long lines on screen only. Also its line and row
 // bookkeeping against a fresh count after many random edits.
 #include "SteadyScrollBar.h"
 #include "TextBoxDriver.h"
 #include "TextModel.h"
 
-#include <QAccessible>
-#include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -88,8 +86,6 @@ private Q_SLOTS:
     void mouse();
     void dropInsertsWhereDropped();
     void selectionIsDrawn();
-    void accessible();
-    void accessibleGeometry();
     void tripleClickSelectsTheLine();
     void contextMenuShowsShortcuts();
     void selectingPastTheEdgeScrolls();
@@ -355,49 +351,6 @@ void TextBoxTest::selectionIsDrawn()
     for (int x = 4; x < 40 && !found; ++x)
         found = shot.pixelColor(x, 8) == highlight;
     QVERIFY(found);
-}
-
-void TextBoxTest::accessible()
-{
-    load(*m_box, "<p>|hi</p>");
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_box.get());
-    QVERIFY(face);
-    QCOMPARE(face->role(), QAccessible::EditableText);
-    QVERIFY(face->state().editable && face->state().multiLine);
-    QAccessibleTextInterface* text = face->textInterface();
-    QVERIFY(text);
-    QCOMPARE(text->characterCount(), 9);
-    QCOMPARE(text->text(0, 3), QString("<p>"));
-    QCOMPARE(text->cursorPosition(), 3);
-    face->editableTextInterface()->insertText(9, "!");
-    QCOMPARE(m_box->GetText(), QString("<p>hi</p>!"));
-}
-
-void TextBoxTest::accessibleGeometry()
-{
-    // A screen reader asks where characters are and which one is at a point, on the screen.
-    m_box->setPlainText("<p>hi</p>\nsecond line");
-    QAccessibleTextInterface* text =
-        QAccessible::queryAccessibleInterface(m_box.get())->textInterface();
-    const QRect first = text->characterRect(0);
-    const QRect h = text->characterRect(3);
-    const QRect s = text->characterRect(10);
-    QVERIFY(!first.isEmpty() && !h.isEmpty() && !s.isEmpty());
-    const QPoint origin = m_box->viewport()->mapToGlobal(QPoint(0, 0));
-    QCOMPARE(first.topLeft(), origin + QPoint(4, 4));
-    QCOMPARE(h.y(), first.y());
-    QVERIFY(h.x() >= first.right());
-    QCOMPARE(h.width(), QFontMetrics(boxFont()).horizontalAdvance('h'));
-    QCOMPARE(s.x(), first.x());
-    // Rows are whole pixels apart, the font's line spacing rounded up.
-    const qreal spacing = QFontMetricsF(boxFont()).lineSpacing();
-    QVERIFY2(
-        s.y() - first.y() >= spacing && s.y() - first.y() < spacing + 1,
-        qPrintable(QString("rows %1 apart, line spacing %2").arg(s.y() - first.y()).arg(spacing)));
-    for (const int offset : {0, 3, 8, 10, 15})
-        QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
-    QCOMPARE(text->offsetAtPoint(origin - QPoint(10, 10)), -1);
-    QVERIFY(text->characterRect(int(m_box->GetText().size())).isNull());
 }
 
 void TextBoxTest::tripleClickSelectsTheLine()

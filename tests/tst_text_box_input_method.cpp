@@ -4,7 +4,11 @@
 // the input method what is around the cursor.
 #include "TextBoxDriver.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
 
@@ -49,6 +53,10 @@ private Q_SLOTS:
     void commit_data();
     void commit();
     void surroundingTextIsAWindowOfTheLine();
+    void inputMethodHearsOfEveryChange_data();
+    void inputMethodHearsOfEveryChange();
+    void typedCharacters_data();
+    void typedCharacters();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -167,6 +175,89 @@ void TextBoxInputMethodTest::surroundingTextIsAWindowOfTheLine()
     QCoreApplication::sendEvent(m_box.get(), &select);
     QCOMPARE(m_box->anchorPosition(), qsizetype(500000 - 3));
     QCOMPARE(m_box->cursorPosition(), qsizetype(500000));
+}
+
+void TextBoxInputMethodTest::inputMethodHearsOfEveryChange_data()
+{
+    // What an input method must hear of: it then asks again for the cursor rectangle and the
+    // text around the cursor (sequence-checking engines, Thai and Vietnamese, decide by it).
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"type", "Backspace", "Left", "Shift+Right", "Ctrl+Z", "paste",
+                               "click", "scroll", "commit", "compose", "screen reader edit"})
+        QTest::newRow(action) << QString(action);
+}
+
+void TextBoxInputMethodTest::inputMethodHearsOfEveryChange()
+{
+    QFETCH(QString, action);
+    load(*m_box, QString("line\n").repeated(100) + "ab|cd");
+    m_box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_box.get()));
+    QCOMPARE(QGuiApplication::focusObject(), m_box.get());
+    press(m_box.get(), "type:x");
+    QGuiApplication::clipboard()->setText("pasted");
+
+    QSignalSpy told(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+    if (action == "type")
+        press(m_box.get(), "type:y");
+    else if (action == "paste")
+        press(m_box.get(), "Ctrl+V");
+    else if (action == "click")
+        QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+    else if (action == "scroll")
+        m_box->verticalScrollBar()->setValue(0);
+    else if (action == "commit")
+        ::commit(*m_box, wo);
+    else if (action == "compose")
+        compose(*m_box, wo, 1);
+    else if (action == "screen reader edit")
+        QAccessible::queryAccessibleInterface(m_box.get())
+            ->editableTextInterface()
+            ->insertText(0, "!");
+    else
+        press(m_box.get(), action);
+    QVERIFY(!told.isEmpty());
+}
+
+void TextBoxInputMethodTest::typedCharacters_data()
+{
+    // What a key event carries goes in, as in Qt's own text boxes, but for commands.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("typed");
+    const Qt::KeyboardModifiers none;
+    const QList<std::pair<const char*, char16_t>> formats{
+        {"zero width non-joiner", u'\u200C'}, {"zero width joiner", u'\u200D'},
+        {"left-to-right mark", u'\u200E'},    {"right-to-left mark", u'\u200F'},
+        {"Arabic letter mark", u'\u061C'},    {"soft hyphen", u'\u00AD'},
+        {"word joiner", u'\u2060'},           {"byte order mark", u'\uFEFF'}};
+    for (const auto& [name, ch] : formats)
+        QTest::newRow(name) << QString(QChar(ch)) << none << true;
+    // Windows sends some of them with Ctrl+Shift.
+    QTest::newRow("non-joiner with Ctrl+Shift")
+        << QString(QChar(u'\u200C')) << (Qt::ControlModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("private use") << QString(QChar(u'\uE000')) << none << true;
+    QTest::newRow("letter") << "a" << none << true;
+    QTest::newRow("beyond the basic plane") << QString::fromUtf16(u"\U00010348") << none << true;
+    QTest::newRow("AltGr on Windows (Ctrl+Alt)")
+        << "@" << (Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("Ctrl+letter is a command")
+        << "k" << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+Shift+letter is a command")
+        << "K" << (Qt::ControlModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("a control character") << QString(QChar(u'\u0007')) << none << false;
+    QTest::newRow("escape") << QString(QChar(u'\u001B')) << none << false;
+}
+
+void TextBoxInputMethodTest::typedCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, typed);
+    load(*m_box, "a|b");
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, modifiers, text);
+    QCoreApplication::sendEvent(m_box.get(), &key);
+    QCOMPARE(shown(*m_box), typed ? "a" + text + "|b" : QString("a|b"));
 }
 
 QTEST_MAIN(TextBoxInputMethodTest)

@@ -118,6 +118,24 @@ bool matchesKey(const QKeyEvent* event, QKeySequence::StandardKey standard)
     return found->second[size_t(standard)];
 }
 
+// Whether a key types its text, as in Qt's own text boxes (QInputControl): format characters
+// (joiners, direction marks, the soft hyphen), printable and private-use characters, and not
+// with Ctrl alone or Ctrl+Shift, which are commands (Ctrl+Alt is AltGr on Windows and types).
+bool isTyped(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
 } // namespace
 
 HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
@@ -129,6 +147,14 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
     Q_UNUSED(accessible);
     setVerticalScrollBar(m_scrollBar = new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The handle dragged, or a click beside it, leaves a whole row at the top; the wheel
+    // scrolls as the system asks, by rows or, from a touchpad, by pixels.
+    connect(m_scrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        const bool dragged = action == QAbstractSlider::SliderMove && m_scrollBar->isSliderDown();
+        if (dragged || action == QAbstractSlider::SliderPageStepAdd ||
+            action == QAbstractSlider::SliderPageStepSub)
+            m_scrollBar->setSliderPosition(wholeRowsNear(m_scrollBar->sliderPosition()));
+    });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -169,15 +195,18 @@ void HtmlBox::relayout()
     m_model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
     m_model.setLayout(m_advances.get(), viewport()->width() - 2 * kMargin - 1);
     changed();
+    updateMicroFocus();
 }
 
 void HtmlBox::changed(TextModel::Rows rows)
 {
     startIdleWork();
     const int content = m_model.rowCount() * rowHeight() + 2 * kMargin;
-    verticalScrollBar()->setPageStep(viewport()->height());
+    // A page is the rows wholly on screen: from a whole row at the top to the next.
+    verticalScrollBar()->setPageStep(visibleRows() * rowHeight());
     verticalScrollBar()->setSingleStep(rowHeight());
-    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+    // The end of the range, too, has a whole row at the top.
+    verticalScrollBar()->setRange(0, wholeRowsFrom(std::max(0, content - viewport()->height())));
     paintRows(rows);
 }
 
@@ -221,12 +250,21 @@ void HtmlBox::scrollContentsBy(int dx, int dy)
     // painted (the viewport is opaque, so Qt knows the rest is covered).
     if (!m_keepPainted)
         viewport()->scroll(dx, dy);
+    if (QGuiApplication::focusObject() == this)
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
 }
 
 // ---- editing -------------------------------------------------------------------------
 
 void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing,
                       bool joined)
+{
+    const TextModel::Rows rows = edit(position, removed, inserted, typing, joined);
+    settle(rows, position + inserted.size(), position + inserted.size());
+}
+
+TextModel::Rows HtmlBox::edit(qsizetype position, qsizetype removed, const QString& inserted,
+                              bool typing, bool joined)
 {
     Edit edit{position,        m_model.text().mid(position, removed),
               inserted.size(), QString(),
@@ -252,13 +290,41 @@ void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inse
     } else {
         m_undo.push_back(std::move(edit));
     }
-    m_cursor = m_anchor = position + inserted.size();
+    return rows;
+}
+
+void HtmlBox::settle(TextModel::Rows rows, qsizetype anchor, qsizetype cursor)
+{
+    m_cursor = cursor;
+    m_anchor = anchor;
     m_upstream = false;
     m_goalX = -1;
     announceCursor();
     changed(rows);
     ensureCursorVisible();
     restartBlink();
+}
+
+void HtmlBox::replaceRange(qsizetype start, qsizetype end, const QString& text)
+{
+    start = std::clamp<qsizetype>(start, 0, m_model.size());
+    end = std::clamp<qsizetype>(end, start, m_model.size());
+    const QString inserted = withLineFeeds(text);
+    if (end == start && inserted.isEmpty())
+        return;
+    // As a text cursor moves with its text: a place in what is replaced, or where the new
+    // text goes, ends up after the new text.
+    const auto moved = [&](qsizetype place) {
+        if (place < start)
+            return place;
+        return place <= end ? start + inserted.size() : place - (end - start) + inserted.size();
+    };
+    const qsizetype anchor = moved(m_anchor);
+    const qsizetype cursor = moved(m_cursor);
+    const TextModel::Rows selected = selectionRows();
+    const TextModel::Rows rows = edit(start, end - start, inserted, false, false);
+    settle(TextModel::spanning(rows, selected), anchor, cursor);
+    paintRows(selectionRows());
 }
 
 void HtmlBox::removeSelection()
@@ -343,6 +409,7 @@ void HtmlBox::announceEdit(qsizetype position, const QString& removed, const QSt
 
 void HtmlBox::announceCursor()
 {
+    updateMicroFocus();
     if (!QAccessible::isActive())
         return;
     // Every empty selection is one: a caret that moves selects nothing new.
@@ -582,11 +649,41 @@ QRect HtmlBox::cursorRect() const
 void HtmlBox::ensureCursorVisible()
 {
     const int top = cursorRowTop();
+    ensureVisible(top, top + rowHeight());
+}
+
+void HtmlBox::ensureVisible(int top, int bottom)
+{
     QScrollBar* bar = verticalScrollBar();
-    if (top < bar->value() + kMargin)
-        bar->setValue(top - kMargin);
-    else if (top + rowHeight() > bar->value() + viewport()->height() - kMargin)
-        bar->setValue(top + rowHeight() + kMargin - viewport()->height());
+    if (top < bar->value())
+        bar->setValue(wholeRowsNear(top));
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(wholeRowsFrom(bottom - viewport()->height()));
+}
+
+void HtmlBox::showRange(qsizetype start, qsizetype end)
+{
+    const int height = rowHeight();
+    const int top = kMargin + rowIndexOf({start}) * height;
+    const int bottom = kMargin + (rowIndexOf({end}) + 1) * height;
+    // As much of it as fits, from its start.
+    ensureVisible(top, std::min(bottom, top + viewport()->height() - 2 * kMargin));
+}
+
+// Row r's top is at kMargin + r * rowHeight(); the box scrolled to that shows it whole at the
+// top. The first row is shown with the margin above it.
+int HtmlBox::wholeRowsFrom(int value) const
+{
+    const int height = rowHeight();
+    const int row = value <= 0 ? 0 : (value - kMargin + height - 1) / height;
+    return row == 0 ? 0 : kMargin + row * height;
+}
+
+int HtmlBox::wholeRowsNear(int value) const
+{
+    const int height = rowHeight();
+    const int row = value <= kMargin ? 0 : (value - kMargin + height / 2) / height;
+    return row == 0 ? 0 : kMargin + row * height;
 }
 
 // ---- moving ------------------------------------------------------------------------------
@@ -783,11 +880,9 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
         const qsizetype from = std::min(m_cursor, m_anchor);
         replace(from, std::abs(m_cursor - m_anchor), QStringLiteral("\t"), true);
-    } else if (const QString text = event->text();
-               !text.isEmpty() && (text.front().isPrint() || text.front().isSurrogate()) &&
-               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    } else if (isTyped(*event)) {
         const qsizetype from = std::min(m_cursor, m_anchor);
-        replace(from, std::abs(m_cursor - m_anchor), text, true);
+        replace(from, std::abs(m_cursor - m_anchor), event->text(), true);
     } else {
         event->ignore();
         return;
@@ -829,6 +924,7 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
     }
     changed();
     ensureCursorVisible();
+    updateMicroFocus();
     event->accept();
 }
 

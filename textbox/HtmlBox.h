@@ -42,6 +42,16 @@ public:
     QRect characterRect(qsizetype position) const;
     // The position of the character under a point of the viewport, or -1 outside it.
     qsizetype positionAt(QPoint point) const;
+    // Replaces text[start, end) as one step for Undo, the cursor and selection staying with
+    // the text around them (a screen reader edits away from the cursor).
+    void replaceRange(qsizetype start, qsizetype end, const QString& text);
+    // Scrolls the stretch into view, the cursor left where it is.
+    void showRange(qsizetype start, qsizetype end);
+    // Whether the line holding the position reads right to left.
+    bool isRightToLeftAt(qsizetype position) const
+    {
+        return lineIsRightToLeft(m_model.lineOf(position));
+    }
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return m_model.rowCount(); }
     const TextModel& model() const { return m_model; }
@@ -114,9 +124,15 @@ private:
         bool joined = false;
     };
 
-    // `joined`: Undo takes this edit back together with the one before it.
+    // `joined`: Undo takes this edit back together with the one before it. The cursor goes
+    // after what was inserted.
     void replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing,
                  bool joined = false);
+    // The edit alone, recorded for Undo; the rows that may show differently.
+    TextModel::Rows edit(qsizetype position, qsizetype removed, const QString& inserted,
+                         bool typing, bool joined);
+    // After an edit of these rows: the cursor and anchor where they now are.
+    void settle(TextModel::Rows rows, qsizetype anchor, qsizetype cursor);
     void removeSelection();
     void undoOne();
     void redoOne();
@@ -134,8 +150,16 @@ private:
     // The rows from the selection's start to its end; the cursor's row when none.
     TextModel::Rows selectionRows() const;
     void ensureCursorVisible();
+    // Scrolls the least that shows the text from `top` to `bottom` (its own, unscrolled
+    // coordinates) whole, the top row whole too.
+    void ensureVisible(int top, int bottom);
+    // A scroll bar value with a whole row at the top: at or after `value`, or the nearest.
+    int wholeRowsFrom(int value) const;
+    int wholeRowsNear(int value) const;
     // Tells screen readers, when one listens, what changed.
     void announceEdit(qsizetype position, const QString& removed, const QString& inserted);
+    // Tells the input method, and screen readers when one listens, where the cursor and the
+    // selection are now.
     void announceCursor();
     void restartBlink();
     void extendSelectionTo(QPoint point);

@@ -1,12 +1,53 @@
+// What screen readers see of the text box: an editable multi-line text whose every query is
+// answered here, none by Qt's defaults (written for other widgets, some walk or loop).
 #include "HtmlBoxAccessible.h"
 
 #include "HtmlBox.h"
+#include "TextUnits.h"
 
 #include <QAccessibleWidget>
-#include <QScrollBar>
+#include <climits>
 
 namespace orvak {
 namespace {
+
+// Qt's accessibility speaks in int; a text longer than that is seen up to INT_MAX.
+int toInt(qsizetype value)
+{
+    return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
+}
+
+TextUnits::Unit unitOf(QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return TextUnits::Unit::Character;
+    case QAccessible::WordBoundary:
+        return TextUnits::Unit::Word;
+    case QAccessible::SentenceBoundary:
+        return TextUnits::Unit::Sentence;
+    case QAccessible::LineBoundary:
+        return TextUnits::Unit::Row;
+    case QAccessible::ParagraphBoundary:
+        return TextUnits::Unit::Line;
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return TextUnits::Unit::All;
+}
+
+QString rgb(const QColor& colour)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+// A font family as IAccessible2's text attributes quote it.
+QString quotedFamily(QString family)
+{
+    for (const QChar special : {u'\\', u':', u',', u'=', u';', u'"'})
+        family.replace(special, QStringLiteral("\\") + special);
+    return u'"' + family + u'"';
+}
 
 class Accessible : public QAccessibleWidget,
                    public QAccessibleTextInterface,
@@ -15,6 +56,8 @@ public:
     explicit Accessible(HtmlBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     HtmlBox* box() const { return static_cast<HtmlBox*>(widget()); }
+    qsizetype size() const { return box()->model().size(); }
+    bool isOffset(int offset) const { return offset >= 0 && offset <= size(); }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -39,13 +82,14 @@ public:
         return kind == QAccessible::Value ? box()->GetText() : QAccessibleWidget::text(kind);
     }
 
-    // Text interface.
+    // ---- text -------------------------------------------------------------------------
+
     void selection(int index, int* start, int* end) const override
     {
         *start = *end = 0;
-        if (index == 0) {
-            *start = int(std::min(box()->cursorPosition(), box()->anchorPosition()));
-            *end = int(std::max(box()->cursorPosition(), box()->anchorPosition()));
+        if (index == 0 && selectionCount() == 1) {
+            *start = toInt(std::min(box()->cursorPosition(), box()->anchorPosition()));
+            *end = toInt(std::max(box()->cursorPosition(), box()->anchorPosition()));
         }
     }
     int selectionCount() const override
@@ -53,22 +97,31 @@ public:
         return box()->cursorPosition() == box()->anchorPosition() ? 0 : 1;
     }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int) override { box()->setCursorPosition(box()->cursorPosition()); }
-    void setSelection(int, int start, int end) override
+    void removeSelection(int index) override
     {
+        if (index == 0)
+            box()->setCursorPosition(box()->cursorPosition());
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0 || !isOffset(start) || !isOffset(end))
+            return;
         box()->setCursorPosition(start);
         box()->setCursorPosition(end, true);
     }
-    int cursorPosition() const override { return int(box()->cursorPosition()); }
-    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    int cursorPosition() const override { return toInt(box()->cursorPosition()); }
+    void setCursorPosition(int position) override
+    {
+        if (isOffset(position))
+            box()->setCursorPosition(position);
+    }
     QString text(int start, int end) const override
     {
-        const TextStore& text = box()->model().text();
-        start = int(std::clamp<qsizetype>(start, 0, text.size()));
-        end = int(std::clamp<qsizetype>(end, start, text.size()));
-        return text.mid(start, end - start);
+        const qsizetype from = std::clamp<qsizetype>(start, 0, size());
+        const qsizetype to = std::clamp<qsizetype>(end, from, size());
+        return box()->model().text().mid(from, to - from);
     }
-    int characterCount() const override { return int(box()->model().size()); }
+    int characterCount() const override { return toInt(size()); }
     QRect characterRect(int offset) const override
     {
         const QRect rect = box()->characterRect(offset);
@@ -76,23 +129,90 @@ public:
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return int(box()->positionAt(box()->viewport()->mapFromGlobal(point)));
+        return toInt(box()->positionAt(box()->viewport()->mapFromGlobal(point)));
     }
-    void scrollToSubstring(int start, int) override { box()->setCursorPosition(start); }
-    QString attributes(int offset, int* start, int* end) const override
+    void scrollToSubstring(int start, int end) override
     {
-        *start = *end = offset;
-        return QString();
+        if (isOffset(start) && isOffset(end))
+            box()->showRange(start, end);
     }
 
-    // Editable text interface.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override
+    {
+        return answer(offset, start, end,
+                      [&](const TextUnits& units) { return units.before(offset, unitOf(type)); });
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override
+    {
+        return answer(offset, start, end,
+                      [&](const TextUnits& units) { return units.after(offset, unitOf(type)); });
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override
+    {
+        return answer(offset, start, end,
+                      [&](const TextUnits& units) { return units.at(offset, unitOf(type)); });
+    }
+
+    // The box's one look, for every character: its font and colours; the run is the line,
+    // as for a plain text edit's paragraph.
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        if (offset == -2) // IAccessible2: the cursor's place
+            offset = cursorPosition();
+        if (!isOffset(offset)) {
+            *start = *end = -1;
+            return QString();
+        }
+        const TextUnits::Range line = TextUnits(box()->model()).at(offset, TextUnits::Unit::Line);
+        *start = toInt(line.start);
+        *end = toInt(line.end);
+        const QFont font = box()->font();
+        const bool rightToLeft = box()->isRightToLeftAt(offset);
+        QString attributes;
+        const auto add = [&](const char* name, const QString& value) {
+            attributes += QLatin1String(name) + u':' + value + u';';
+        };
+        add("background-color", rgb(box()->palette().color(QPalette::Base)));
+        add("color", rgb(box()->palette().color(QPalette::Text)));
+        add("font-family", quotedFamily(font.family()));
+        if (font.pointSize() > 0)
+            add("font-size", QStringLiteral("%1pt").arg(font.pointSize()));
+        add("font-style", font.style() == QFont::StyleItalic    ? QStringLiteral("italic")
+                          : font.style() == QFont::StyleOblique ? QStringLiteral("oblique")
+                                                                : QStringLiteral("normal"));
+        add("font-weight",
+            font.weight() > QFont::Normal ? QStringLiteral("bold") : QStringLiteral("normal"));
+        add("text-align", rightToLeft ? QStringLiteral("right") : QStringLiteral("left"));
+        add("text-position", QStringLiteral("baseline"));
+        if (rightToLeft)
+            add("writing-mode", QStringLiteral("rl"));
+        return attributes;
+    }
+
+    // ---- editing: the user's cursor and selection stay with their text ----------------
+
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override
     {
-        box()->setCursorPosition(start);
-        box()->setCursorPosition(end, true);
-        box()->insertPlainText(text);
+        if (isOffset(start) && isOffset(end))
+            box()->replaceRange(std::min(start, end), std::max(start, end), text);
+    }
+
+private:
+    template <typename Find> QString answer(int offset, int* start, int* end, Find find) const
+    {
+        if (!isOffset(offset)) {
+            *start = *end = -1;
+            return QString();
+        }
+        const TextUnits::Range range = find(TextUnits(box()->model()));
+        *start = toInt(range.start);
+        *end = toInt(range.end);
+        return box()->model().text().mid(range.start, range.end - range.start);
     }
 };
 

@@ -1,0 +1,293 @@
+// The text box as screen readers see it in the program (QAccessible): its role and text, where
+// characters are, the text by unit (character, word, sentence, row, line), its attributes,
+// and edits that leave the user's cursor with its text.
+#include "TextBoxDriver.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace orvak;
+using namespace orvak::testing;
+
+Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
+
+class TextBoxAccessibleTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void roleStateAndText();
+    void geometry();
+    void textByUnit_data();
+    void textByUnit();
+    void attributes();
+    void editsKeepTheCursorWithItsText_data();
+    void editsKeepTheCursorWithItsText();
+    void scrollingToTextLeavesTheCursor();
+
+private:
+    QAccessibleTextInterface* textFace() const
+    {
+        return QAccessible::queryAccessibleInterface(m_box.get())->textInterface();
+    }
+    std::unique_ptr<HtmlBox> m_box;
+};
+
+void TextBoxAccessibleTest::init()
+{
+    m_box = shownBox();
+    QVERIFY(m_box);
+}
+
+void TextBoxAccessibleTest::cleanup()
+{
+    m_box.reset();
+}
+
+void TextBoxAccessibleTest::roleStateAndText()
+{
+    load(*m_box, "<p>|hi</p>");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_box.get());
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QVERIFY(face->state().editable && face->state().multiLine);
+    QAccessibleTextInterface* text = face->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->text(0, 3), QString("<p>"));
+    QCOMPARE(text->cursorPosition(), 3);
+    face->editableTextInterface()->insertText(9, "!");
+    QCOMPARE(m_box->GetText(), QString("<p>hi</p>!"));
+}
+
+void TextBoxAccessibleTest::geometry()
+{
+    // A screen reader asks where characters are and which one is at a point, on the screen.
+    m_box->setPlainText("<p>hi</p>\nsecond line");
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(m_box.get())->textInterface();
+    const QRect first = text->characterRect(0);
+    const QRect h = text->characterRect(3);
+    const QRect s = text->characterRect(10);
+    QVERIFY(!first.isEmpty() && !h.isEmpty() && !s.isEmpty());
+    const QPoint origin = m_box->viewport()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(first.topLeft(), origin + QPoint(4, 4));
+    QCOMPARE(h.y(), first.y());
+    QVERIFY(h.x() >= first.right());
+    QCOMPARE(h.width(), QFontMetrics(boxFont()).horizontalAdvance('h'));
+    QCOMPARE(s.x(), first.x());
+    // Rows are whole pixels apart, the font's line spacing rounded up.
+    const qreal spacing = QFontMetricsF(boxFont()).lineSpacing();
+    QVERIFY2(
+        s.y() - first.y() >= spacing && s.y() - first.y() < spacing + 1,
+        qPrintable(QString("rows %1 apart, line spacing %2").arg(s.y() - first.y()).arg(spacing)));
+    for (const int offset : {0, 3, 8, 10, 15})
+        QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
+    QCOMPARE(text->offsetAtPoint(origin - QPoint(10, 10)), -1);
+    QVERIFY(text->characterRect(int(m_box->GetText().size())).isNull());
+}
+
+void TextBoxAccessibleTest::textByUnit_data()
+{
+    // The text at, before and after an offset, as start, end and the text between. A line
+    // (for AT-SPI) is the row on screen; a paragraph the line the user typed.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QAccessible::TextBoundaryType>("type");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    const QString words = "Hello, world. Foo bar\nNext";
+    QTest::newRow("character") << words << 1 << QAccessible::CharBoundary << "1 2 e"
+                               << "0 1 H"
+                               << "2 3 l";
+    QTest::newRow("word") << words << 9 << QAccessible::WordBoundary << "7 14 world. "
+                          << "0 7 Hello, "
+                          << "14 18 Foo ";
+    QTest::newRow("sentence") << words << 16 << QAccessible::SentenceBoundary << "14 22 Foo bar\n"
+                              << "0 14 Hello, world. "
+                              << "22 26 Next";
+    QTest::newRow("paragraph") << words << 3 << QAccessible::ParagraphBoundary
+                               << "0 22 Hello, world. Foo bar\n"
+                               << "0 0 "
+                               << "22 26 Next";
+    QTest::newRow("all") << words << 3 << QAccessible::NoBoundary << "0 26 " + words << "0 0 "
+                         << "26 26 ";
+    // A screen reader asking for the sentence at the very end once froze the program.
+    QTest::newRow("sentence at the end") << "x" << 1 << QAccessible::SentenceBoundary << "0 1 x"
+                                         << "0 0 "
+                                         << "1 1 ";
+    QTest::newRow("past the end") << "x" << 2 << QAccessible::SentenceBoundary << "-1 -1 "
+                                  << "-1 -1 "
+                                  << "-1 -1 ";
+
+    // The box's rows: 529 pixels wide, 40 words of "word " make several.
+    const QString line = QString("word ").repeated(40);
+    QTest::newRow("line, a row of a wrapped line")
+        << line << 0 << QAccessible::LineBoundary << "0 rows "
+        << "0 0 "
+        << "rows rows ";
+}
+
+void TextBoxAccessibleTest::textByUnit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(QAccessible::TextBoundaryType, type);
+    QFETCH(QString, at);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    m_box->setPlainText(text);
+    // "rows" stands for where the first row ends, and "rows rows" for the second row.
+    const qsizetype row = m_box->model().rowStart(0, 1);
+    const QString first = QString("0 %1 %2").arg(row).arg(text.left(row));
+    if (at == "0 rows ") {
+        at = first;
+        QVERIFY(m_box->model().rowsIn(0) > 2);
+        const qsizetype next = m_box->model().rowStart(0, 2);
+        after = QString("%1 %2 %3").arg(row).arg(next).arg(text.mid(row, next - row));
+    }
+    const auto answer = [](int start, int end, const QString& found) {
+        return QString("%1 %2 %3").arg(start).arg(end).arg(found);
+    };
+    int start = 0;
+    int end = 0;
+    QString found = textFace()->textAtOffset(offset, type, &start, &end);
+    QCOMPARE(answer(start, end, found), at);
+    found = textFace()->textBeforeOffset(offset, type, &start, &end);
+    QCOMPARE(answer(start, end, found), before);
+    found = textFace()->textAfterOffset(offset, type, &start, &end);
+    QCOMPARE(answer(start, end, found), after);
+}
+
+void TextBoxAccessibleTest::attributes()
+{
+    // The box's font and colours, the line being the run; a right-to-left line says so.
+    m_box->setPlainText(QString::fromUtf16(u"<p>hi</p>\n\u05D0\u05D1 ab"));
+    int start = 0;
+    int end = 0;
+    const QString latin = textFace()->attributes(4, &start, &end);
+    QCOMPARE(QString("%1 %2").arg(start).arg(end), QString("0 10"));
+    for (const char* expected :
+         {"font-family:\"Arial\";", "font-size:10pt;", "font-weight:bold;", "font-style:normal;",
+          "color:rgb(255,255,0);", "background-color:rgb(0,0,0);", "text-align:left;"})
+        QVERIFY2(latin.contains(expected), qPrintable(latin));
+    QVERIFY(!latin.contains("writing-mode"));
+    const QString hebrew = textFace()->attributes(12, &start, &end);
+    QCOMPARE(QString("%1 %2").arg(start).arg(end), QString("10 15"));
+    QVERIFY2(hebrew.contains("writing-mode:rl;") && hebrew.contains("text-align:right;"),
+             qPrintable(hebrew));
+    // At the end, the last character's; the cursor's place by IAccessible2's -2.
+    QCOMPARE(textFace()->attributes(15, &start, &end), hebrew);
+    m_box->setCursorPosition(2);
+    QCOMPARE(textFace()->attributes(-2, &start, &end), latin);
+    QVERIFY(textFace()->attributes(16, &start, &end).isEmpty());
+    QCOMPARE(start, -1);
+}
+
+void TextBoxAccessibleTest::editsKeepTheCursorWithItsText_data()
+{
+    // A screen reader edits the text away from the user's cursor: the cursor (|) and the
+    // selection's other end ([ or ]) stay with the text around them.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("insert before the cursor") << "ab|cd"
+                                              << "insert" << 0 << 0 << "XY"
+                                              << "XYab|cd";
+    QTest::newRow("insert after the cursor") << "ab|cd"
+                                             << "insert" << 3 << 3 << "XY"
+                                             << "ab|cXYd";
+    QTest::newRow("insert at the cursor") << "ab|cd"
+                                          << "insert" << 2 << 2 << "X"
+                                          << "abX|cd";
+    QTest::newRow("delete before the cursor") << "abc|d"
+                                              << "delete" << 0 << 2 << ""
+                                              << "c|d";
+    QTest::newRow("delete around the cursor") << "ab|cd"
+                                              << "delete" << 1 << 3 << ""
+                                              << "a|d";
+    QTest::newRow("delete after the cursor") << "a|bcd"
+                                             << "delete" << 2 << 4 << ""
+                                             << "a|b";
+    QTest::newRow("replace before the cursor") << "abc|d"
+                                               << "replace" << 0 << 1 << "XYZ"
+                                               << "XYZbc|d";
+    QTest::newRow("a selection moves with its text") << "a[bc|d"
+                                                     << "insert" << 0 << 0 << "X"
+                                                     << "Xa[bc|d";
+    QTest::newRow("a selection after the edit stays") << "[ab|cd"
+                                                      << "insert" << 4 << 4 << "X"
+                                                      << "[ab|cdX";
+    QTest::newRow("line breaks as typed") << "|ab"
+                                          << "insert" << 1 << 1 << "x\r\ny"
+                                          << "|ax\nyb";
+}
+
+void TextBoxAccessibleTest::editsKeepTheCursorWithItsText()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, edit);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, inserted);
+    QFETCH(QString, after);
+    // The notation: the text with '|' at the cursor and '[' or ']' at the anchor.
+    const auto load = [&](QString marked) {
+        const qsizetype anchorMark = std::max(marked.indexOf('['), marked.indexOf(']'));
+        qsizetype anchor = -1;
+        if (anchorMark >= 0) {
+            marked.remove(anchorMark, 1);
+            anchor = anchorMark;
+        }
+        const qsizetype cursor = marked.indexOf('|');
+        marked.remove(cursor, 1);
+        if (anchor > cursor)
+            --anchor;
+        m_box->setPlainText(marked);
+        m_box->setCursorPosition(anchor >= 0 ? anchor : cursor);
+        m_box->setCursorPosition(cursor, anchor >= 0);
+    };
+    const auto shownWithAnchor = [&] {
+        QString text = m_box->GetText();
+        const qsizetype cursor = m_box->cursorPosition();
+        const qsizetype anchor = m_box->anchorPosition();
+        text.insert(cursor, '|');
+        if (anchor != cursor)
+            text.insert(anchor + (anchor > cursor ? 1 : 0), anchor < cursor ? '[' : ']');
+        return text;
+    };
+    load(before);
+    QAccessibleEditableTextInterface* editable =
+        QAccessible::queryAccessibleInterface(m_box.get())->editableTextInterface();
+    if (edit == "insert")
+        editable->insertText(start, inserted);
+    else if (edit == "delete")
+        editable->deleteText(start, end);
+    else
+        editable->replaceText(start, end, inserted);
+    QCOMPARE(shownWithAnchor(), after);
+    // One step for Undo, which brings the cursor back too.
+    press(m_box.get(), "Ctrl+Z");
+    QCOMPARE(shownWithAnchor(), before);
+}
+
+void TextBoxAccessibleTest::scrollingToTextLeavesTheCursor()
+{
+    m_box->setPlainText(QString("line\n").repeated(300));
+    m_box->setCursorPosition(3);
+    const qsizetype far = 250 * 5;
+    textFace()->scrollToSubstring(int(far), int(far + 4));
+    QCOMPARE(m_box->cursorPosition(), qsizetype(3));
+    QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(far)));
+}
+
+QTEST_MAIN(TextBoxAccessibleTest)
+#include "tst_text_box_accessible.moc"
