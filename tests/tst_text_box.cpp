@@ -89,6 +89,8 @@ private Q_SLOTS:
     void tripleClickSelectsTheLine();
     void contextMenuShowsShortcuts();
     void selectingPastTheEdgeScrolls();
+    void theTopRowIsWhole_data();
+    void theTopRowIsWhole();
     void longLineIsWrappedWhileIdle();
     void wrappingAboveTheScreenPaintsNothing();
     void scrollBarPaintsOnlyANewPicture_data();
@@ -419,6 +421,49 @@ void TextBoxTest::selectingPastTheEdgeScrolls()
     const int stopped = m_box->verticalScrollBar()->value();
     QTest::qWait(200);
     QCOMPARE(m_box->verticalScrollBar()->value(), stopped);
+}
+
+void TextBoxTest::theTopRowIsWhole_data()
+{
+    // Paging and dragging the scroll bar's handle leave a whole row at the top, as in Qt's
+    // own text boxes: none is cut in half.
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("Page Down") << QStringList{"PgDown", "PgDown", "PgDown"};
+    QTest::newRow("Page Up from the end") << QStringList{"Ctrl+End", "PgUp", "PgUp"};
+    QTest::newRow("Down past the bottom") << QStringList(40, "Down");
+    QTest::newRow("Up from the end") << QStringList{"Ctrl+End"} + QStringList(50, "Up");
+    QTest::newRow("the bar paged") << QStringList{"bar page", "bar page"};
+    QTest::newRow("the handle dragged") << QStringList{"drag 1000", "drag 2222", "drag 3917"};
+    QTest::newRow("the handle dragged to the end") << QStringList{"drag 1000000"};
+}
+
+void TextBoxTest::theTopRowIsWhole()
+{
+    QFETCH(QStringList, actions);
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("line %1").arg(i);
+    m_box->setPlainText(lines.join('\n'));
+    QScrollBar* bar = m_box->verticalScrollBar();
+    for (const QString& action : actions) {
+        if (action == "bar page") {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        } else if (action.startsWith("drag ")) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(action.mid(5).toInt());
+            bar->setSliderDown(false);
+        } else {
+            press(m_box.get(), action);
+        }
+        // The row at the top edge starts there, not above it.
+        const QRect top = m_box->characterRect(m_box->positionAt(QPoint(10, 0)));
+        QVERIFY2(top.top() >= 0, qPrintable(QString("%1: the top row at %2, the bar at %3")
+                                                .arg(action)
+                                                .arg(top.top())
+                                                .arg(bar->value())));
+        QVERIFY(top.top() < top.height());
+    }
+    QVERIFY(bar->value() > 0);
 }
 
 void TextBoxTest::longLineIsWrappedWhileIdle()
