@@ -1,6 +1,7 @@
-// The text box with a real input method: ibus and its Cangjie table engine, keys typed by
-// xdotool on the X server. While "hqi" is being composed the box shows it at the cursor
-// without taking it into the text; Space commits 我.
+// The text box with a real input method: ibus with its Cangjie table engine and the m17n
+// Thai engine, keys typed by xdotool on the X server. While "hqi" is being composed the box
+// shows it at the cursor without taking it into the text; Space commits 我. The Thai engine
+// checks each key against the text before the cursor, which the box must keep it told of.
 #include "TextBoxDriver.h"
 
 #include <QProcess>
@@ -13,12 +14,42 @@ class TextBoxIbusTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void composeAndCommit();
+    void thaiSequenceChecking_data();
+    void thaiSequenceChecking();
 };
+
+namespace {
+
+void type(const QStringList& keys)
+{
+    QProcess hand;
+    hand.start("xdotool", QStringList{"key", "--delay", "80"} + keys);
+    QTRY_COMPARE(hand.state(), QProcess::NotRunning);
+    QCOMPARE(hand.exitCode(), 0);
+}
+
+// Switches ibus to an engine, which may take a few tries while its process starts.
+bool useEngine(const QString& engine)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QProcess::execute("ibus", {"engine", engine});
+        QProcess current;
+        current.start("ibus", {"engine"});
+        if (current.waitForFinished(10000) &&
+            QString::fromUtf8(current.readAllStandardOutput()).trimmed() == engine)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+} // namespace
 
 void TextBoxIbusTest::composeAndCommit()
 {
     QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
     QCOMPARE(qgetenv("QT_IM_MODULE"), QByteArray("ibus"));
+    QVERIFY(useEngine("table:cangjie3"));
     auto box = shownBox();
     QVERIFY(box);
     load(*box, "ab|");
@@ -28,12 +59,6 @@ void TextBoxIbusTest::composeAndCommit()
     const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const QImage before = box->viewport()->grab().toImage();
 
-    const auto type = [](const QStringList& keys) {
-        QProcess hand;
-        hand.start("xdotool", QStringList{"key", "--delay", "80"} + keys);
-        QTRY_COMPARE(hand.state(), QProcess::NotRunning);
-        QCOMPARE(hand.exitCode(), 0);
-    };
     type({"h", "q", "i"});
     // Composing: drawn and with the input method's cursor after it, not in the text.
     QTRY_VERIFY(widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().x() > caret.x());
@@ -42,6 +67,31 @@ void TextBoxIbusTest::composeAndCommit()
 
     type({"space"});
     QTRY_COMPARE(shown(*box), QString::fromUtf16(u"ab\u6211|"));
+}
+
+void TextBoxIbusTest::thaiSequenceChecking_data()
+{
+    // Kesmanee keys: d is \u0E01, u the vowel \u0E35 over it, j the tone mark \u0E48, which
+    // a letter takes once.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a letter and its vowel") << QStringList{"d", "u"}
+                                            << QString::fromUtf16(u"\u0E01\u0E35");
+    QTest::newRow("one tone mark of two") << QStringList{"d", "u", "j", "j"}
+                                          << QString::fromUtf16(u"\u0E01\u0E35\u0E48");
+}
+
+void TextBoxIbusTest::thaiSequenceChecking()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, typed);
+    QVERIFY(useEngine("m17n:th:kesmanee"));
+    auto box = shownBox();
+    QVERIFY(box);
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    type(keys);
+    QTRY_COMPARE(shown(*box), typed + "|");
 }
 
 QTEST_MAIN(TextBoxIbusTest)
