@@ -1,9 +1,13 @@
 // The text box as a screen reader on the accessibility bus meets it (pyatspi, in a process
-// of its own): where characters are, which one is at a point, and the events it hears while
-// the user types, deletes and selects.
+// of its own): where characters are, which one is at a point, the events it hears while
+// the user types, deletes and selects, and the text read by unit as Orca reads it.
 #include "TextBoxDriver.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -14,7 +18,49 @@ class TextBoxAtSpiTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void screenReaderOverTheBus();
+    void readByUnit_data();
+    void readByUnit();
+    void sayAll();
 };
+
+namespace {
+
+// What tests/screen_reader_queries.py reads of the box with its text at `offset`; the event
+// loop runs meanwhile, as the reader calls into this program.
+QJsonObject readByScreenReader(int offset)
+{
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start("/usr/bin/python3",
+                 {QFINDTESTDATA("screen_reader_queries.py"), QCoreApplication::applicationName(),
+                  QString::number(offset)});
+    QDeadlineTimer deadline(60000);
+    while (reader.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(20);
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+QString range(const QJsonValue& answer)
+{
+    const QJsonArray parts = answer.toArray();
+    return QString("%1 %2 %3")
+        .arg(parts.at(1).toInt())
+        .arg(parts.at(2).toInt())
+        .arg(parts.at(0).toString());
+}
+
+std::unique_ptr<HtmlBox> activeBox()
+{
+    auto box = shownBox();
+    if (!box)
+        return box;
+    box->activateWindow();
+    if (!QTest::qWaitForWindowActive(box.get()))
+        return nullptr;
+    return box;
+}
+
+} // namespace
 
 void TextBoxAtSpiTest::screenReaderOverTheBus()
 {
@@ -64,6 +110,108 @@ void TextBoxAtSpiTest::screenReaderOverTheBus()
                                   10000);
     reader.kill();
     reader.waitForFinished();
+}
+
+void TextBoxAtSpiTest::readByUnit_data()
+{
+    // Each unit runs to the next one's start, as AT-SPI's "start" boundaries have it; a line
+    // is a row on screen.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("atEnd");
+
+    const QString text = "Hello, world. Foo bar\nNext one";
+    QTest::newRow("char") << text << 9 << "char"
+                          << "9 10 r"
+                          << "8 9 o"
+                          << "10 11 l"
+                          << "30 30 ";
+    QTest::newRow("word") << text << 9 << "word"
+                          << "7 14 world. "
+                          << "0 7 Hello, "
+                          << "14 18 Foo "
+                          << "27 30 one";
+    QTest::newRow("sentence") << text << 9 << "sentence"
+                              << "0 14 Hello, world. "
+                              << "0 0 "
+                              << "14 22 Foo bar\n"
+                              << "22 30 Next one";
+    QTest::newRow("line") << text << 9 << "line"
+                          << "0 22 Hello, world. Foo bar\n"
+                          << "0 0 "
+                          << "22 30 Next one"
+                          << "22 30 Next one";
+    // Asked for the sentence after the last character, a program once froze for good.
+    QTest::newRow("sentence of one character") << "x" << 1 << "sentence"
+                                               << "0 1 x"
+                                               << "0 0 "
+                                               << "1 1 "
+                                               << "0 1 x";
+}
+
+void TextBoxAtSpiTest::readByUnit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(QString, unit);
+    QFETCH(QString, at);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, atEnd);
+    auto box = activeBox();
+    QVERIFY(box);
+    box->setPlainText(text);
+    QTRY_VERIFY(QAccessible::isActive());
+    const QJsonObject read = readByScreenReader(offset);
+    QVERIFY2(!read.contains("error") && read.contains(unit),
+             QJsonDocument(read).toJson().constData());
+    const QJsonObject answers = read.value(unit).toObject();
+    QCOMPARE(range(answers.value("at")), at);
+    QCOMPARE(range(answers.value("before")), before);
+    QCOMPARE(range(answers.value("after")), after);
+    QCOMPARE(range(answers.value("at end")), atEnd);
+
+    // The box's look, as attributes of the line's run.
+    const QJsonArray run = read.value("attributes").toArray();
+    const QJsonObject attributes = run.at(0).toObject();
+    QCOMPARE(attributes.value("family-name").toString(), QString("\"Arial\""));
+    QCOMPARE(attributes.value("weight").toString(), QString("bold"));
+    QCOMPARE(attributes.value("fg-color").toString(), QString("255,255,0"));
+    QCOMPARE(attributes.value("bg-color").toString(), QString("0,0,0"));
+    QCOMPARE(run.at(1).toInt(), 0);
+}
+
+void TextBoxAtSpiTest::sayAll()
+{
+    // Read to the end a unit at a time, a line (row) or a sentence each, the whole text comes
+    // out once, rows as the box shows them.
+    auto box = activeBox();
+    QVERIFY(box);
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text += QString("Sentence %1 is here. ").arg(i).repeated(i + 1).trimmed() + "\n";
+    text += "<p>" + QString("word ").repeated(120) + "</p>";
+    box->setPlainText(text);
+    QTRY_VERIFY(QAccessible::isActive());
+    const QJsonObject read = readByScreenReader(0);
+    QVERIFY2(!read.contains("error"), QJsonDocument(read).toJson().constData());
+    QCOMPARE(read.value("whole").toString(), text);
+    for (const char* how : {"say all by line", "say all by sentence"}) {
+        QStringList units;
+        for (const QJsonValue unit : read.value(how).toArray())
+            units << unit.toString();
+        QCOMPARE(units.join(QString()), text);
+        if (QString(how).endsWith("line")) {
+            QCOMPARE(units.size(), box->rowCount());
+            QVERIFY(box->rowCount() > 8);
+        } else {
+            QCOMPARE(units.size(), 1 + 2 + 3 + 4 + 5 + 6 + 1);
+        }
+    }
 }
 
 QTEST_MAIN(TextBoxAtSpiTest)

@@ -75,10 +75,10 @@ void TextBoxIbusTest::thaiSequenceChecking_data()
     // a letter takes once.
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("a letter and its vowel") << QStringList{"d", "u"}
-                                            << QString::fromUtf16(u"\u0E01\u0E35");
-    QTest::newRow("one tone mark of two") << QStringList{"d", "u", "j", "j"}
-                                          << QString::fromUtf16(u"\u0E01\u0E35\u0E48");
+    QTest::newRow("a letter and its vowel")
+        << QStringList{"d", "u"} << QString::fromUtf16(u"\u0E01\u0E35");
+    QTest::newRow("one tone mark of two")
+        << QStringList{"d", "u", "j", "j"} << QString::fromUtf16(u"\u0E01\u0E35\u0E48");
 }
 
 void TextBoxIbusTest::thaiSequenceChecking()
