@@ -3,8 +3,11 @@
 // where the line breaking rules allow, never inside a character.
 #include "TextBoxDriver.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 using namespace orvak;
 using namespace orvak::testing;
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void rightToLeftRowsStandAtTheRightEdge();
     void rowsBreakWhereTheRulesAllow_data();
     void rowsBreakWhereTheRulesAllow();
+    void rowsAreFilledAsQtsOwnBoxFillsThem_data();
+    void rowsAreFilledAsQtsOwnBoxFillsThem();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -206,6 +211,47 @@ void TextBoxUnicodeTest::rowsBreakWhereTheRulesAllow()
         QVERIFY2(metrics.horizontalAdvance(previous.trimmed()) <= width + 1,
                  qPrintable(QString("row %1 is too wide: %2").arg(row - 1).arg(previous)));
     }
+}
+
+void TextBoxUnicodeTest::rowsAreFilledAsQtsOwnBoxFillsThem_data()
+{
+    // Scripts whose letters join or stack are narrower shaped than their characters added
+    // up: the rows hold what fits as shaped, and break where QPlainTextEdit's do (same
+    // width, same font without kerning, as the box draws).
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Arabic with its vowel marks")
+        << QString::fromUtf16(u"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 "
+                              u"\u0628\u0650\u0643\u064F\u0645\u0652 \u0641\u0650\u064A "
+                              u"\u0627\u0644\u0652\u0628\u064E\u064A\u0652\u062A\u0650 ")
+               .repeated(6);
+    QTest::newRow("emoji sequences and Hindi conjuncts")
+        << (family + " " +
+            QString::fromUtf16(u"\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F ") + skinTone +
+            hindi + " ")
+               .repeated(12);
+    QTest::newRow("Latin words") << QString("lorem ipsum dolor sit amet ").repeated(20);
+}
+
+void TextBoxUnicodeTest::rowsAreFilledAsQtsOwnBoxFillsThem()
+{
+    QFETCH(QString, text);
+    m_box->setPlainText(text);
+    QPlainTextEdit qts;
+    qts.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont unkerned = boxFont();
+    unkerned.setKerning(false);
+    qts.setFont(unkerned);
+    qts.resize(m_box->size());
+    qts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&qts));
+    QCOMPARE(qts.viewport()->width(), m_box->viewport()->width());
+    qts.setPlainText(text);
+    const QTextLayout* layout = qts.document()->firstBlock().layout();
+    std::vector<qsizetype> expected;
+    for (int row = 0; row < layout->lineCount(); ++row)
+        expected.push_back(layout->lineAt(row).textStart());
+    QVERIFY(expected.size() > 1);
+    QCOMPARE(m_box->model().rowStarts(0), expected);
 }
 
 QTEST_MAIN(TextBoxUnicodeTest)

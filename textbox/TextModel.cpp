@@ -504,6 +504,21 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
             next == at + 1 && (standsAlone(text.at(at)) || m_advances->inFont(text.at(at)));
         if (after > m_width && at > rowStart) {
             const qsizetype breakAt = finders.lines.last(rowStart, at);
+            if (shaped || !plain) {
+                // Joining and stacking scripts take less room shaped than their clusters
+                // added up: the row as shaped decides how far it goes, a place to break at
+                // a time. Past `at`, the row goes on from there.
+                const qsizetype fits =
+                    furthestFitting(rowStart, std::max(breakAt, rowStart), at, end, finders);
+                if (fits > at) {
+                    x = shapedWidth(rowStart, fits);
+                    for (qsizetype k = fits; k > rowStart && hangs(text.at(k - 1)); --k)
+                        x += m_advances->of(text.at(k - 1));
+                    shaped = true;
+                    at = fits;
+                    continue;
+                }
+            }
             if (!endRow(breakAt > rowStart ? breakAt : at))
                 return ended;
             // What moved down is measured again on its new row, then the cluster at `at`.
@@ -532,17 +547,31 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
     return ended;
 }
 
+double TextModel::shapedWidth(qsizetype rowStart, qsizetype end) const
+{
+    QString scratch;
+    QStringView row = m_text.view(rowStart, end - rowStart, &scratch);
+    while (!row.isEmpty() && hangs(row.back()))
+        row.chop(1);
+    return m_advances->ofText(row);
+}
+
+qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype at,
+                                     qsizetype end, Finders& finders) const
+{
+    for (qsizetype next = std::min(end, finders.lines.next(at));
+         shapedWidth(rowStart, next) <= m_width; next = std::min(end, finders.lines.next(next))) {
+        fits = next;
+        if (next >= end)
+            break;
+    }
+    return fits;
+}
+
 qsizetype TextModel::fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const
 {
     const qsizetype first = finders.clusters.next(rowStart);
-    QString scratch;
-    const auto width = [&](qsizetype to) {
-        QStringView row = m_text.view(rowStart, to - rowStart, &scratch);
-        while (!row.isEmpty() && hangs(row.back()))
-            row.chop(1);
-        return m_advances->ofText(row);
-    };
-    while (breakAt > first && width(breakAt) > m_width) {
+    while (breakAt > first && shapedWidth(rowStart, breakAt) > m_width) {
         const qsizetype earlier = finders.lines.last(rowStart, breakAt - 1);
         if (earlier > rowStart) {
             breakAt = earlier;

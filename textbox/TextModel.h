@@ -182,6 +182,13 @@ private:
     // Where a row that would end at `breakAt` ends so that it is no wider than the box, as
     // the row is measured as a whole; one cluster at least.
     qsizetype fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const;
+    // The width of text[rowStart, end) shaped as a whole, without the white space that hangs
+    // at its end.
+    double shapedWidth(qsizetype rowStart, qsizetype end) const;
+    // The furthest place to break after `at` at which the row from `rowStart`, shaped, still
+    // fits; `fits` (a place known to fit) when there is none, `end` at most.
+    qsizetype furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype at, qsizetype end,
+                              Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, as far as `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
