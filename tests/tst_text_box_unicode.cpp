@@ -38,6 +38,7 @@ private Q_SLOTS:
     void rowsBreakWhereTheRulesAllow();
     void rowsAreFilledAsQtsOwnBoxFillsThem_data();
     void rowsAreFilledAsQtsOwnBoxFillsThem();
+    void rowsAreAsTallAsTheirFontsNeed();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -252,6 +253,47 @@ void TextBoxUnicodeTest::rowsAreFilledAsQtsOwnBoxFillsThem()
         expected.push_back(layout->lineAt(row).textStart());
     QVERIFY(expected.size() > 1);
     QCOMPARE(m_box->model().rowStarts(0), expected);
+}
+
+void TextBoxUnicodeTest::rowsAreAsTallAsTheirFontsNeed()
+{
+    // Thai comes in a fallback font with marks far above and below its letters: its row is
+    // taller, and nothing of it is drawn over the rows around it.
+    const QString latin = QString::fromUtf16(u"\u00C9\u00C2\u00C7 Hg|");
+    const QString thai = QString::fromUtf16(u"\u0E01\u0E38 \u0E0D\u0E39 \u0E10\u0E38 "
+                                            u"\u0E1B\u0E39\u0E48 \u0E0E\u0E38");
+    const QString blank(latin.size(), u' ');
+    m_box->setPlainText(latin + "\n" + thai + "\n" + latin);
+    const qsizetype second = latin.size() + 1;
+    const qsizetype third = second + thai.size() + 1;
+    const QRect rows[] = {m_box->characterRect(0), m_box->characterRect(second),
+                          m_box->characterRect(third)};
+    const int height = rows[0].height();
+    QCOMPARE(rows[1].top(), rows[0].bottom() + 1);
+    QCOMPARE(rows[2].top(), rows[1].bottom() + 1);
+    QVERIFY2(rows[1].height() > height + 4,
+             qPrintable(QString("rows %1 and %2 high").arg(height).arg(rows[1].height())));
+    QCOMPARE(rows[2].height(), height);
+
+    // With the Latin rows blank, no ink is left in their bands (the cursor stands in the
+    // Thai row).
+    const auto inkIn = [](const QImage& image, const QRect& band) {
+        int ink = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                ink += image.pixelColor(x, y).value() > 60;
+        }
+        return ink;
+    };
+    m_box->setPlainText(blank + "\n" + thai + "\n" + blank);
+    m_box->setCursorPosition(second + 1);
+    const QImage shown = m_box->viewport()->grab().toImage();
+    const QRect above(0, rows[0].top(), shown.width(), rows[0].height());
+    const QRect below(0, rows[2].top(), shown.width(), rows[2].height());
+    QCOMPARE(inkIn(shown, above), 0);
+    QCOMPARE(inkIn(shown, below), 0);
+    // And the Thai row does hold ink: the look sees it.
+    QVERIFY(inkIn(shown, QRect(0, rows[1].top(), shown.width(), rows[1].height())) > 20);
 }
 
 QTEST_MAIN(TextBoxUnicodeTest)

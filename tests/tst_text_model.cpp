@@ -64,8 +64,19 @@ void verifySameAsFresh(TextModel& model, const Advances& advances, double width)
         QCOMPARE(model.lineStart(line), fresh.lineStart(line));
         QCOMPARE(model.rowsIn(line), fresh.rowsIn(line));
         QCOMPARE(model.rowStarts(line), fresh.rowStarts(line));
+        // As tall as the characters it holds need, a Thai line or one with an emoji taller.
+        QCOMPARE(model.extentOfLine(line), fresh.extentOfLine(line));
     }
     QCOMPARE(model.rowCount(), fresh.rowCount());
+    QCOMPARE(model.height(), fresh.height());
+    // Each row's top and the row found at a height agree.
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const int top = model.rowTop(row);
+        QCOMPARE(top, fresh.rowTop(row));
+        QCOMPARE(model.rowAtY(top), row);
+        QCOMPARE(model.rowAtY(model.rowTop(row + 1) - 1), row);
+    }
+    QCOMPARE(model.rowAtY(model.height()), model.rowCount());
 }
 
 } // namespace
@@ -92,6 +103,7 @@ void TextModelTest::bookkeepingAfterRandomEdits()
                                 QString::fromUtf16(u"e\u0301"),
                                 QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
                                 QString::fromUtf16(u"\u4E2D\u6587"),
+                                QString::fromUtf16(u"\u0E01\u0E38 \u0E1B\u0E39\u0E48"),
                                 "http://a.example/b?c=d"};
     for (int round = 0; round < 400; ++round) {
         qsizetype at = random.bounded(int(model.size() + 1));

@@ -176,7 +176,7 @@ HtmlBox::~HtmlBox() = default;
 
 int HtmlBox::rowHeight() const
 {
-    return std::max(1, int(std::ceil(m_advances->lineSpacing())));
+    return m_advances->rowHeight();
 }
 
 int HtmlBox::visibleRows() const
@@ -201,7 +201,7 @@ void HtmlBox::relayout()
 void HtmlBox::changed(TextModel::Rows rows)
 {
     startIdleWork();
-    const int content = m_model.rowCount() * rowHeight() + 2 * kMargin;
+    const int content = m_model.height() + 2 * kMargin;
     // A page is the rows wholly on screen: from a whole row at the top to the next.
     verticalScrollBar()->setPageStep(visibleRows() * rowHeight());
     verticalScrollBar()->setSingleStep(rowHeight());
@@ -212,14 +212,11 @@ void HtmlBox::changed(TextModel::Rows rows)
 
 void HtmlBox::paintRows(TextModel::Rows rows)
 {
-    const int scroll = verticalScrollBar()->value();
-    const int height = rowHeight();
-    const int top =
-        std::max(0, std::min(rows.first, m_model.rowCount()) * height + kMargin - scroll);
-    const int bottom =
-        rows.last >= m_model.rowCount()
-            ? viewport()->height()
-            : std::min(viewport()->height(), (rows.last + 1) * height + kMargin - scroll);
+    const int scroll = verticalScrollBar()->value() - kMargin;
+    const int top = std::max(0, m_model.rowTop(std::min(rows.first, m_model.rowCount())) - scroll);
+    const int bottom = rows.last >= m_model.rowCount()
+                           ? viewport()->height()
+                           : std::min(viewport()->height(), m_model.rowTop(rows.last + 1) - scroll);
     if (bottom > top)
         viewport()->update(0, top, viewport()->width(), bottom - top);
 }
@@ -606,8 +603,7 @@ HtmlBox::Place HtmlBox::rowEndPlace(int line, int rowInLine) const
 
 HtmlBox::Place HtmlBox::placeAt(QPoint point, bool onCharacter) const
 {
-    const int y = point.y() + verticalScrollBar()->value() - kMargin;
-    const int row = y < 0 ? 0 : y / rowHeight();
+    const int row = m_model.rowAtY(point.y() + verticalScrollBar()->value() - kMargin);
     if (row >= m_model.rowCount())
         return {m_model.size()};
     return placeInRow(row, point.x() - kMargin, onCharacter);
@@ -626,8 +622,9 @@ QRect HtmlBox::characterRect(qsizetype position) const
     const int to = m_model.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
     const double left = std::min(row.cursorToX(from), row.cursorToX(to));
     const double right = std::max(row.cursorToX(from), row.cursorToX(to));
-    const int y = kMargin + rowIndexOf(place) * rowHeight() - verticalScrollBar()->value();
-    return QRect(kMargin + int(left), y, std::max(1, int(std::ceil(right - left))), rowHeight());
+    const int y = rowY(rowIndexOf(place));
+    return QRect(kMargin + int(left), y, std::max(1, int(std::ceil(right - left))),
+                 m_model.rowHeightOf(line));
 }
 
 qsizetype HtmlBox::positionAt(QPoint point) const
@@ -637,19 +634,29 @@ qsizetype HtmlBox::positionAt(QPoint point) const
 
 int HtmlBox::cursorRowTop() const
 {
-    return kMargin + rowIndexOf(cursorPlace()) * rowHeight();
+    return kMargin + m_model.rowTop(rowIndexOf(cursorPlace()));
+}
+
+int HtmlBox::rowY(int row) const
+{
+    return kMargin + m_model.rowTop(row) - verticalScrollBar()->value();
+}
+
+int HtmlBox::cursorRowHeight() const
+{
+    return m_model.rowHeightOf(rowOf(cursorPlace()).first);
 }
 
 QRect HtmlBox::cursorRect() const
 {
     const int y = cursorRowTop() - verticalScrollBar()->value();
-    return QRect(kMargin + int(xOf(cursorPlace())), y, 1, rowHeight());
+    return QRect(kMargin + int(xOf(cursorPlace())), y, 1, cursorRowHeight());
 }
 
 void HtmlBox::ensureCursorVisible()
 {
     const int top = cursorRowTop();
-    ensureVisible(top, top + rowHeight());
+    ensureVisible(top, top + cursorRowHeight());
 }
 
 void HtmlBox::ensureVisible(int top, int bottom)
@@ -663,27 +670,33 @@ void HtmlBox::ensureVisible(int top, int bottom)
 
 void HtmlBox::showRange(qsizetype start, qsizetype end)
 {
-    const int height = rowHeight();
-    const int top = kMargin + rowIndexOf({start}) * height;
-    const int bottom = kMargin + (rowIndexOf({end}) + 1) * height;
+    const int top = kMargin + m_model.rowTop(rowIndexOf({start}));
+    const int bottom = kMargin + m_model.rowTop(rowIndexOf({end}) + 1);
     // As much of it as fits, from its start.
     ensureVisible(top, std::min(bottom, top + viewport()->height() - 2 * kMargin));
 }
 
-// Row r's top is at kMargin + r * rowHeight(); the box scrolled to that shows it whole at the
-// top. The first row is shown with the margin above it.
+// The box scrolled to a row's top shows it whole at the top. The first row is shown with the
+// margin above it.
 int HtmlBox::wholeRowsFrom(int value) const
 {
-    const int height = rowHeight();
-    const int row = value <= 0 ? 0 : (value - kMargin + height - 1) / height;
-    return row == 0 ? 0 : kMargin + row * height;
+    if (value <= 0)
+        return 0;
+    int row = m_model.rowAtY(value - kMargin);
+    if (row < m_model.rowCount() && kMargin + m_model.rowTop(row) < value)
+        ++row;
+    return row == 0 ? 0 : kMargin + m_model.rowTop(row);
 }
 
 int HtmlBox::wholeRowsNear(int value) const
 {
-    const int height = rowHeight();
-    const int row = value <= kMargin ? 0 : (value - kMargin + height / 2) / height;
-    return row == 0 ? 0 : kMargin + row * height;
+    if (value <= kMargin)
+        return 0;
+    int row = m_model.rowAtY(value - kMargin);
+    if (row < m_model.rowCount() &&
+        value - kMargin - m_model.rowTop(row) > m_model.rowHeightOf(m_model.lineOfRow(row)) / 2)
+        ++row;
+    return row == 0 ? 0 : kMargin + m_model.rowTop(row);
 }
 
 // ---- moving ------------------------------------------------------------------------------
@@ -950,8 +963,9 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
         return cursorRect().translated(viewport()->pos());
     case Qt::ImAnchorRectangle: {
         const Place anchor{m_anchor};
-        const int y = kMargin + rowIndexOf(anchor) * rowHeight() - verticalScrollBar()->value();
-        return QRect(kMargin + int(xOf(anchor)), y, 1, rowHeight()).translated(viewport()->pos());
+        return QRect(kMargin + int(xOf(anchor)), rowY(rowIndexOf(anchor)), 1,
+                     m_model.rowHeightOf(m_model.lineOf(m_anchor)))
+            .translated(viewport()->pos());
     }
     case Qt::ImFont:
         return font();
@@ -1215,7 +1229,7 @@ void HtmlBox::restartBlink()
         m_blink.stop();
     // The cursor's row: found without laying it out, which painting does anyway.
     viewport()->update(0, cursorRowTop() - verticalScrollBar()->value(), viewport()->width(),
-                       rowHeight());
+                       cursorRowHeight());
 }
 
 void HtmlBox::timerEvent(QTimerEvent* event)
@@ -1255,10 +1269,10 @@ void HtmlBox::startIdleWork()
 void HtmlBox::idleWork()
 {
     // The text at the top of the box stays where it is while rows above it change.
-    const int height = rowHeight();
     const int scroll = verticalScrollBar()->value() - kMargin;
-    const Place top = placeInRow(std::max(0, scroll / height), 0);
-    const int offset = scroll - std::max(0, scroll / height) * height;
+    const int topRow = std::min(m_model.rowAtY(scroll), m_model.rowCount() - 1);
+    const Place top = placeInRow(topRow, 0);
+    const int offset = scroll - m_model.rowTop(topRow);
     QElapsedTimer spent;
     spent.start();
     // A key waits no longer than this. The text comes to the cursor first, a step at a
@@ -1278,7 +1292,7 @@ void HtmlBox::idleWork()
         const SteadyScrollBar::Batch once(m_scrollBar);
         changed({std::numeric_limits<int>::max(), -1});
         if (scroll > 0)
-            verticalScrollBar()->setValue(rowIndexOf(top) * height + offset + kMargin);
+            verticalScrollBar()->setValue(m_model.rowTop(rowIndexOf(top)) + offset + kMargin);
     }
     m_keepPainted = false;
     if (shownRows() != shownBefore)
@@ -1287,15 +1301,16 @@ void HtmlBox::idleWork()
 
 std::vector<qsizetype> HtmlBox::shownRows() const
 {
-    const int height = rowHeight();
     const int scroll = verticalScrollBar()->value() - kMargin;
-    const int first = std::max(0, scroll / height);
+    const int first = std::min(m_model.rowAtY(scroll), m_model.rowCount() - 1);
     // How far the first row is scrolled, then where each row on screen starts, and the next.
-    std::vector<qsizetype> shown{scroll - first * height};
-    const int end = std::min(m_model.rowCount(), first + viewport()->height() / height + 2);
-    for (int row = first; row < end; ++row) {
+    std::vector<qsizetype> shown{scroll - m_model.rowTop(first)};
+    const int bottom = scroll + viewport()->height();
+    for (int row = first; row < m_model.rowCount(); ++row) {
         const int line = m_model.lineOfRow(row);
         shown.push_back(m_model.rowStart(line, row - m_model.rowsBefore(line)));
+        if (m_model.rowTop(row) > bottom)
+            break;
     }
     return shown;
 }
@@ -1309,11 +1324,10 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(m_textFont);
 
-    const int height = rowHeight();
-    const int scroll = verticalScrollBar()->value();
-    const int first = std::max(0, (event->rect().top() + scroll - kMargin) / height);
+    const int scroll = verticalScrollBar()->value() - kMargin;
+    const int first = m_model.rowAtY(event->rect().top() + scroll);
     const int last =
-        std::min(m_model.rowCount() - 1, (event->rect().bottom() + scroll - kMargin) / height);
+        std::min(m_model.rowCount() - 1, m_model.rowAtY(event->rect().bottom() + scroll));
     const qsizetype selectionStart = std::min(m_cursor, m_anchor);
     const qsizetype selectionEnd = std::max(m_cursor, m_anchor);
     const int cursorRow = rowIndexOf(cursorPlace());
@@ -1327,7 +1341,12 @@ void HtmlBox::paintEvent(QPaintEvent* event)
         const qsizetype start = m_model.rowStart(line, rowInLine);
         const qsizetype end = m_model.rowEnd(line, rowInLine);
         const auto layout = rowLayout(line, rowInLine);
-        const QPointF origin(kMargin, kMargin + row * height - scroll);
+        // Every row of a line has its baseline as far down as the line's tallest character
+        // needs: rows of the font's own characters in a taller line too.
+        const int top = m_model.rowTop(row) - scroll;
+        const int height = m_model.rowHeightOf(line);
+        const double baseline = m_advances->ascent() + m_model.extentOfLine(line).above;
+        const QPointF origin(kMargin, top + std::max(0.0, baseline - layout->lineAt(0).ascent()));
         QList<QTextLayout::FormatRange> selections;
         if (selectionStart < end && selectionEnd > start) {
             const qsizetype from = std::max(selectionStart, start);
@@ -1343,7 +1362,7 @@ void HtmlBox::paintEvent(QPaintEvent* event)
             const QTextLine text = layout->lineAt(0);
             const double x = kMargin + text.cursorToX(text.textLength());
             const double left = lineIsRightToLeft(line) ? x - height / 2.0 : x;
-            painter.fillRect(QRectF(left, origin.y(), height / 2.0, height),
+            painter.fillRect(QRectF(left, top, height / 2.0, height),
                              palette().brush(QPalette::Highlight));
         }
         const bool preedit = !m_preedit.text.isEmpty();

@@ -196,6 +196,9 @@ private:
     double xOf(Place place) const;
     // The top of the cursor's row in the text (not scrolled), found without laying it out.
     int cursorRowTop() const;
+    int cursorRowHeight() const;
+    // Where a row's top is in the viewport.
+    int rowY(int row) const;
     QRect cursorRect() const;
     int rowHeight() const;
     int visibleRows() const;

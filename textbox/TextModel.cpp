@@ -1,6 +1,7 @@
 #include "TextModel.h"
 
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -123,15 +124,60 @@ private:
 struct TextModel::Finders {
     Finders(const TextStore& text, qsizetype limit)
         : clusters(QTextBoundaryFinder::Grapheme, text, limit),
-          lines(QTextBoundaryFinder::Line, text, limit)
+          lines(QTextBoundaryFinder::Line, text, limit),
+          pieces(QTextBoundaryFinder::Line, text, limit)
     {}
     Pieces clusters;
     Pieces lines;
+    // Places to break at, walked forward over a row at a time (see furthestFitting).
+    Pieces pieces;
 };
 
 Advances::Advances(const QFont& font)
-    : m_metrics(font), m_bmp(65536, -1.0f), m_inFont(65536, 2), m_tabStop(80.0)
+    : m_font(font), m_metrics(font), m_bmpExtents(65536, Extent{-1, 0}), m_bmp(65536, -1.0f),
+      m_inFont(65536, 2), m_tabStop(80.0)
 {}
+
+Extent Advances::extentOfCharacter(char32_t ch) const
+{
+    // Laid out alone, the character comes in the font that draws it.
+    QTextLayout layout(QString::fromUcs4(&ch, 1), m_font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    // Sub-pixel differences of the same font's metrics are no reason for a taller row.
+    const auto excess = [](double by) { return by < 0.01 ? 0 : int(std::ceil(by - 0.01)); };
+    return {excess(line.ascent() - m_metrics.ascent()),
+            excess(line.descent() - m_metrics.descent())};
+}
+
+Extent Advances::extentOf(QStringView text) const
+{
+    Extent extent;
+    const qsizetype size = text.size();
+    const char16_t* const units = text.utf16();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        // The font has all of these; they are most of an HTML text. (Qt's inFont() cannot
+        // tell the others apart: it counts the fallback fonts in.)
+        if (unit < 0x300)
+            continue;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t ch = QChar::surrogateToUcs4(unit, units[++i]);
+            auto known = m_otherExtents.constFind(ch);
+            if (known == m_otherExtents.constEnd())
+                known = m_otherExtents.insert(ch, extentOfCharacter(ch));
+            extent = extent | *known;
+        } else {
+            Extent& known = m_bmpExtents[unit];
+            if (known.above < 0)
+                known = extentOfCharacter(unit);
+            extent = extent | known;
+        }
+    }
+    return extent;
+}
 
 double Advances::ofText(QStringView text) const
 {
@@ -154,6 +200,54 @@ TextModel::TextModel()
 {
     // One empty line of one row.
     m_rowsBefore.insertPartition(1, 1);
+    m_extraBefore.insertPartition(1, 0);
+    m_lineExtents.insert(0, Extent{});
+}
+
+Extent TextModel::extentOf(qsizetype from, qsizetype to) const
+{
+    Extent extent;
+    if (!m_advances)
+        return extent;
+    for (qsizetype at = from; at < to;) {
+        const QStringView run = m_text.runFrom(at, to);
+        // A surrogate pair split by the gap is looked at whole.
+        qsizetype length = run.size();
+        if (QChar::isHighSurrogate(run.back().unicode()) && at + length < to)
+            ++length;
+        QString scratch;
+        extent = extent | m_advances->extentOf(
+                              length == run.size() ? run : m_text.view(at, length, &scratch));
+        at += length;
+    }
+    return extent;
+}
+
+int TextModel::rowTop(int row) const
+{
+    const int line = lineOfRow(row);
+    return lineTop(line) + (row - rowsBefore(line)) * rowHeightOf(line);
+}
+
+int TextModel::rowAtY(int y) const
+{
+    if (y < 0)
+        return 0;
+    if (y >= height())
+        return rowCount();
+    if (m_extraBefore.positionOf(size_t(lineCount())) == 0)
+        return y / rowHeight();
+    // The last line whose top is at or above y.
+    int low = 0;
+    int high = lineCount();
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        if (lineTop(middle) <= y)
+            low = middle;
+        else
+            high = middle;
+    }
+    return rowsBefore(low) + std::min(rowsIn(low) - 1, (y - lineTop(low)) / rowHeightOf(low));
 }
 
 void TextModel::setLayout(const Advances* advances, double width)
@@ -162,6 +256,12 @@ void TextModel::setLayout(const Advances* advances, double width)
     m_width = width;
     ++m_revision;
     m_cache.clear();
+    // Extents are the font's: found again for another.
+    if (advances && advances->font() != m_extentsFont) {
+        m_extentsFont = advances->font();
+        for (int line = 0; line < lineCount(); ++line)
+            m_lineExtents[size_t(line)] = extentOf(lineStart(line), lineEnd(line));
+    }
     rewrap(0, lineCount() - 1);
 }
 
@@ -199,6 +299,17 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
             break;
         }
     }
+    // The extents of the lines the edit leaves: what stays of the first and last lines keeps
+    // theirs unless a character that made them taller goes.
+    const bool tallRemoved = extentOf(position, position + removed) != Extent{};
+    const Extent extentBefore = m_lineExtents[size_t(first)];
+    Extent head = extentBefore;
+    Extent tail = m_lineExtents[size_t(last)];
+    if (first == last && !tallRemoved && extentBefore != Extent{} && inserted.contains(u'\n')) {
+        // A taller line split in two: which part holds what made it taller is looked up.
+        head = extentOf(lineStart(first), position);
+        tail = extentOf(position + removed, lineEnd(first));
+    }
     if (whole)
         m_text.replace(position, removed, *whole);
     else
@@ -217,9 +328,33 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
     m_rowsBefore.removePartitions(size_t(first) + 1, size_t(last - first));
+    m_extraBefore.removePartitions(size_t(first) + 1, size_t(last - first));
     for (size_t i = 0; i < starts.size(); ++i) {
         const size_t at = size_t(first) + 1 + i;
         m_rowsBefore.insertPartition(at, m_rowsBefore.positionOf(at));
+        m_extraBefore.insertPartition(at, m_extraBefore.positionOf(at));
+    }
+    m_lineExtents.erase(size_t(first) + 1, size_t(last - first));
+    for (size_t i = 0; i <= starts.size(); ++i) {
+        const int line = first + int(i);
+        Extent extent;
+        if (tallRemoved) {
+            extent = extentOf(lineStart(line), lineEnd(line));
+        } else {
+            // The inserted piece of this line, with what was there before it and after.
+            const qsizetype from = i == 0 ? position : starts[i - 1];
+            const qsizetype to = i == starts.size() ? position + inserted.size() : starts[i] - 1;
+            extent = m_advances ? m_advances->extentOf(inserted.sliced(from - position, to - from))
+                                : Extent{};
+            if (i == 0)
+                extent = extent | head;
+            if (i == starts.size())
+                extent = extent | tail;
+        }
+        if (i == 0)
+            m_lineExtents[size_t(first)] = extent;
+        else
+            m_lineExtents.insert(size_t(line), extent);
     }
 
     // Remembered rows of later lines keep their places in their lines; those of lines the
@@ -272,9 +407,10 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     } else {
         rewrap(first, first + int(starts.size()));
     }
-    // Within one line that keeps its rows, the rows after it stay as they were, and so do
-    // those from where the old rows resumed.
-    if (first == last && starts.empty() && rowCount() == rowsThen) {
+    // Within one line that keeps its rows and their height, the rows after it stay as they
+    // were, and so do those from where the old rows resumed.
+    if (first == last && starts.empty() && rowCount() == rowsThen &&
+        m_lineExtents[size_t(first)] == extentBefore) {
         changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
     }
     return changed;
@@ -408,6 +544,12 @@ void TextModel::rewrap(int firstLine, int lastLine)
 void TextModel::setRows(int line, int rows)
 {
     m_rowsBefore.insertText(size_t(line), rows - rowsIn(line));
+    const Extent extent = m_lineExtents[size_t(line)];
+    const qsizetype extra = qsizetype(rows) * (extent.above + extent.below);
+    const qsizetype had =
+        m_extraBefore.positionOf(size_t(line) + 1) - m_extraBefore.positionOf(size_t(line));
+    if (extra != had)
+        m_extraBefore.insertText(size_t(line), extra - had);
 }
 
 TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
@@ -507,15 +649,20 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
             if (shaped || !plain) {
                 // Joining and stacking scripts take less room shaped than their clusters
                 // added up: the row as shaped decides how far it goes, a place to break at
-                // a time. Past `at`, the row goes on from there.
+                // a time, and ends there.
                 const qsizetype fits =
                     furthestFitting(rowStart, std::max(breakAt, rowStart), at, end, finders);
                 if (fits > at) {
-                    x = shapedWidth(rowStart, fits);
-                    for (qsizetype k = fits; k > rowStart && hangs(text.at(k - 1)); --k)
-                        x += m_advances->of(text.at(k - 1));
                     shaped = true;
-                    at = fits;
+                    if (fits == end) {
+                        at = end;
+                        continue;
+                    }
+                    if (!endRow(fits))
+                        return ended;
+                    x = 0;
+                    shaped = false;
+                    at = rowStart;
                     continue;
                 }
             }
@@ -559,11 +706,37 @@ double TextModel::shapedWidth(qsizetype rowStart, qsizetype end) const
 qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype at,
                                      qsizetype end, Finders& finders) const
 {
-    for (qsizetype next = std::min(end, finders.lines.next(at));
-         shapedWidth(rowStart, next) <= m_width; next = std::min(end, finders.lines.next(next))) {
-        fits = next;
-        if (next >= end)
+    // Text neither joins nor kerns across a place to break at (white space, or between
+    // syllables and ideographs): the row is as wide as its pieces between such places, each
+    // shaped alone, and those are measured once (Advances keeps them). White space at a
+    // piece's end hangs past the edge; a tab goes to the next stop.
+    QString scratch;
+    const double tab = m_advances->tabStop();
+    double x = 0;
+    // Adds the piece text[from, to); true if what shows of it fits.
+    const auto add = [&](qsizetype from, qsizetype to) {
+        qsizetype shown = to;
+        while (shown > from && hangs(m_text.at(shown - 1)))
+            --shown;
+        x += m_advances->of(m_text.view(from, shown - from, &scratch));
+        const bool fitting = x <= m_width;
+        for (qsizetype space = shown; space < to; ++space)
+            x = m_text.at(space) == u'\t' ? (std::floor(x / tab) + 1) * tab
+                                          : x + m_advances->of(m_text.at(space));
+        return fitting;
+    };
+    // The row as far as it is known to fit, then a piece at a time while they fit.
+    for (qsizetype from = rowStart; from < fits;) {
+        const qsizetype next = std::min(fits, finders.pieces.next(from));
+        add(from, next);
+        from = next;
+    }
+    for (qsizetype from = fits; from < end;) {
+        const qsizetype next = std::min(end, finders.pieces.next(std::max(from, at)));
+        if (!add(from, next))
             break;
+        fits = next;
+        from = next;
     }
     return fits;
 }

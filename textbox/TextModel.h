@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <list>
@@ -14,11 +15,25 @@
 
 namespace orvak {
 
+// How much a character makes a row taller than the box's font does, in whole pixels above
+// and below the baseline: a character the font lacks is drawn in a fallback font, whose
+// ascent and descent may be greater (Thai's, with marks above and below its letters).
+struct Extent {
+    int above = 0;
+    int below = 0;
+    Extent operator|(Extent other) const
+    {
+        return {std::max(above, other.above), std::max(below, other.below)};
+    }
+    bool operator==(const Extent&) const = default;
+};
+
 // Widths of what shows as one character (a grapheme cluster) in one font, each looked up
-// once.
+// once; and the extents of characters the font lacks.
 class Advances {
 public:
     explicit Advances(const QFont& font);
+    const QFont& font() const { return m_font; }
 
     // The width of one character of the basic plane standing alone.
     double of(QChar ch) const
@@ -46,11 +61,21 @@ public:
     double ofText(QStringView text) const;
     double tabStop() const { return m_tabStop; }
     double lineSpacing() const { return m_metrics.lineSpacing(); }
+    double ascent() const { return m_metrics.ascent(); }
+    // The height of a row of the font's own characters, in whole pixels.
+    int rowHeight() const { return std::max(1, int(std::ceil(m_metrics.lineSpacing()))); }
+    // How much taller than the font's own a row holding the characters of `text` is.
+    Extent extentOf(QStringView text) const;
 
 private:
+    Extent extentOfCharacter(char32_t ch) const;
+
+    QFont m_font;
     QFontMetricsF m_metrics;
-    mutable std::vector<float> m_bmp;           // by UTF-16 unit; negative while unknown
-    mutable std::vector<std::uint8_t> m_inFont; // by UTF-16 unit; 2 while unknown
+    mutable std::vector<Extent> m_bmpExtents;       // by UTF-16 unit; above < 0 while unknown
+    mutable QHash<char32_t, Extent> m_otherExtents; // beyond the basic plane
+    mutable std::vector<float> m_bmp;               // by UTF-16 unit; negative while unknown
+    mutable std::vector<std::uint8_t> m_inFont;     // by UTF-16 unit; 2 while unknown
     mutable QHash<QString, float> m_clusters;
     double m_tabStop;
 };
@@ -103,6 +128,23 @@ public:
     int lineOf(qsizetype position) const;
 
     int rowCount() const { return rowsBefore(lineCount()); }
+
+    // Rows in pixels, from the top of the first (no margins). Every row of a line is as tall
+    // as the line's tallest character needs: the font's own rows are rowHeight() tall.
+    int rowHeight() const { return m_advances ? m_advances->rowHeight() : 1; }
+    Extent extentOfLine(int line) const { return m_lineExtents[size_t(line)]; }
+    int rowHeightOf(int line) const
+    {
+        const Extent extent = extentOfLine(line);
+        return rowHeight() + extent.above + extent.below;
+    }
+    int rowTop(int row) const;
+    // The row at a height; rowCount() past the last.
+    int rowAtY(int y) const;
+    int height() const
+    {
+        return rowCount() * rowHeight() + int(m_extraBefore.positionOf(size_t(lineCount())));
+    }
     // Rows before a line; before lineCount(), all of them.
     int rowsBefore(int line) const { return int(m_rowsBefore.positionOf(size_t(line))); }
     int rowsIn(int line) const { return rowsBefore(line + 1) - rowsBefore(line); }
@@ -197,6 +239,13 @@ private:
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     void setRows(int line, int rows);
+    // The extents of the characters of text[from, to).
+    Extent extentOf(qsizetype from, qsizetype to) const;
+    // The top of a line's first row, in pixels.
+    int lineTop(int line) const
+    {
+        return rowsBefore(line) * rowHeight() + int(m_extraBefore.positionOf(size_t(line)));
+    }
     // The rows of a line of several; wrapped now when not remembered.
     const Partitioning& rowsOf(int line) const;
     Cached& remember(Cached entry) const;
@@ -204,6 +253,10 @@ private:
     TextStore m_text;
     Partitioning m_lineStarts; // where each line starts
     Partitioning m_rowsBefore; // rows before each line, and all of them last
+    // Pixels that rows of lines taller than the font's own add before each line, and all.
+    Partitioning m_extraBefore;
+    SplitVector<Extent> m_lineExtents; // by line
+    QFont m_extentsFont;               // the font the extents are for
     const Advances* m_advances = nullptr;
     double m_width = 0;
     int m_rowsShown = 64;
