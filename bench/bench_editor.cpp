@@ -274,6 +274,21 @@ void BM_TypeInLargeText(benchmark::State& state)
     typing(state, htmlLines(state.range(0) * 1024));
 }
 
+// One line of the first argument's KiB in a script whose letters join or stack, in a
+// fallback font: Arabic with its vowel marks (second argument 0), or Thai (1).
+void BM_TypeInScriptLine(benchmark::State& state)
+{
+    const QString arabic = QString::fromUtf16(u"\u0645\u064E\u0631\u0652\u062D\u064E\u0628"
+                                              u"\u064B\u0627 \u0628\u0650\u0643\u064F\u0645"
+                                              u"\u0652 \u0641\u0650\u064A ");
+    const QString thai = QString::fromUtf16(u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 "
+                                            u"\u0E01\u0E38 \u0E1B\u0E39\u0E48 ");
+    const QString& piece = state.range(1) == 0 ? arabic : thai;
+    QString line = piece.repeated(state.range(0) * 1024 / piece.size() + 1);
+    line.truncate(state.range(0) * 1024);
+    pressing(state, line, line.size() / 2, {Qt::Key_A}, paceOf(state));
+}
+
 // Backspace, a paste of 1 KiB, and a key taken back with Undo, in the middle of a line of the
 // first argument's KiB.
 void BM_EditsInLongLine(benchmark::State& state)
@@ -330,6 +345,12 @@ BENCHMARK(BM_TypeInLongLine)
 BENCHMARK(BM_TypeInLargeText)
     ->ArgNames({"KiB", "end0_start1_middle2", "typist"})
     ->ArgsProduct({{4, 10 * 1024, 100 * 1024}, {0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInScriptLine)
+    ->ArgNames({"KiB", "arabic0_thai1", "typist"})
+    ->ArgsProduct({{1, 1024}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
