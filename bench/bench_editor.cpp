@@ -6,6 +6,7 @@
 #include "HtmlBox.h"
 #include "Names.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -325,8 +326,33 @@ void BM_EndAndHomeOfLongLine(benchmark::State& state)
              Pace::Typist);
 }
 
+// A screen reader's question about the text at the middle of a 1 MiB line (first argument
+// 0) or of 100 MiB of lines (1): the character, word, sentence, row or line there (second
+// argument, in that order).
+void BM_ScreenReaderQuestion(benchmark::State& state)
+{
+    HtmlBox& box = textBox();
+    setText(box, state.range(0) == 0 ? htmlLine(kMiB) : htmlLines(100 * kMiB));
+    const QAccessible::TextBoundaryType units[] = {
+        QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::LineBoundary, QAccessible::ParagraphBoundary};
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&box)->textInterface();
+    const int middle = text->characterCount() / 2;
+    int start = 0;
+    int end = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            text->textAtOffset(middle, units[state.range(1)], &start, &end).size());
+    }
+    state.counters["units"] = end - start;
+}
+
 } // namespace
 
+BENCHMARK(BM_ScreenReaderQuestion)
+    ->ArgNames({"line0_lines1", "char0_word1_sentence2_row3_line4"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Encode)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -157,23 +158,39 @@ Extent Advances::extentOf(QStringView text) const
     Extent extent;
     const qsizetype size = text.size();
     const char16_t* const units = text.utf16();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = units[i];
-        // The font has all of these; they are most of an HTML text. (Qt's inFont() cannot
-        // tell the others apart: it counts the fallback fonts in.)
-        if (unit < 0x300)
+    // The font has every character below U+0300; they are most of an HTML text. A block at a
+    // time, only the others are looked at. (Qt's inFont() cannot tell them apart: it counts
+    // the fallback fonts in.)
+    constexpr qsizetype kBlock = 32;
+    for (qsizetype block = 0; block < size; block += kBlock) {
+        const qsizetype length = std::min(kBlock, size - block);
+        char16_t highest = 0;
+        for (qsizetype j = 0; j < length; ++j)
+            highest = std::max(highest, units[block + j]);
+        if (highest < 0x300)
             continue;
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
-            const char32_t ch = QChar::surrogateToUcs4(unit, units[++i]);
-            auto known = m_otherExtents.constFind(ch);
-            if (known == m_otherExtents.constEnd())
-                known = m_otherExtents.insert(ch, extentOfCharacter(ch));
-            extent = extent | *known;
-        } else {
-            Extent& known = m_bmpExtents[unit];
-            if (known.above < 0)
-                known = extentOfCharacter(unit);
-            extent = extent | known;
+        std::uint32_t others = 0;
+        for (qsizetype j = 0; j < length; ++j)
+            others |= std::uint32_t(units[block + j] >= 0x300) << j;
+        while (others != 0) {
+            const qsizetype i = block + std::countr_zero(others);
+            others &= others - 1;
+            const char16_t unit = units[i];
+            if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(units[i - 1]))
+                continue; // looked at with its high half
+            if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                QChar::isLowSurrogate(units[i + 1])) {
+                const char32_t ch = QChar::surrogateToUcs4(unit, units[i + 1]);
+                auto known = m_otherExtents.constFind(ch);
+                if (known == m_otherExtents.constEnd())
+                    known = m_otherExtents.insert(ch, extentOfCharacter(ch));
+                extent = extent | *known;
+            } else {
+                Extent& known = m_bmpExtents[unit];
+                if (known.above < 0)
+                    known = extentOfCharacter(unit);
+                extent = extent | known;
+            }
         }
     }
     return extent;
@@ -200,8 +217,19 @@ TextModel::TextModel()
 {
     // One empty line of one row.
     m_rowsBefore.insertPartition(1, 1);
-    m_extraBefore.insertPartition(1, 0);
-    m_lineExtents.insert(0, Extent{});
+}
+
+void TextModel::keepExtents()
+{
+    m_tall = true;
+    m_extraBefore = Partitioning();
+    m_lineExtents = SplitVector<Extent>();
+    m_extraBefore.reserve(size_t(lineCount()));
+    m_lineExtents.reserve(size_t(lineCount()));
+    for (int line = 0; line < lineCount(); ++line) {
+        m_extraBefore.insertPartition(size_t(line) + 1, 0);
+        m_lineExtents.insert(size_t(line), Extent{});
+    }
 }
 
 Extent TextModel::extentOf(qsizetype from, qsizetype to) const
@@ -235,7 +263,7 @@ int TextModel::rowAtY(int y) const
         return 0;
     if (y >= height())
         return rowCount();
-    if (m_extraBefore.positionOf(size_t(lineCount())) == 0)
+    if (extraBefore(lineCount()) == 0)
         return y / rowHeight();
     // The last line whose top is at or above y.
     int low = 0;
@@ -259,8 +287,14 @@ void TextModel::setLayout(const Advances* advances, double width)
     // Extents are the font's: found again for another.
     if (advances && advances->font() != m_extentsFont) {
         m_extentsFont = advances->font();
-        for (int line = 0; line < lineCount(); ++line)
-            m_lineExtents[size_t(line)] = extentOf(lineStart(line), lineEnd(line));
+        m_tall = false;
+        for (int line = 0; line < lineCount(); ++line) {
+            const Extent extent = extentOf(lineStart(line), lineEnd(line));
+            if (extent != Extent{} && !m_tall)
+                keepExtents();
+            if (m_tall)
+                m_lineExtents[size_t(line)] = extent;
+        }
     }
     rewrap(0, lineCount() - 1);
 }
@@ -300,11 +334,14 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         }
     }
     // The extents of the lines the edit leaves: what stays of the first and last lines keeps
-    // theirs unless a character that made them taller goes.
-    const bool tallRemoved = extentOf(position, position + removed) != Extent{};
-    const Extent extentBefore = m_lineExtents[size_t(first)];
+    // theirs unless a character that made them taller goes. A text replaced whole starts
+    // anew with none.
+    if (m_tall && position == 0 && removed == m_text.size())
+        m_tall = false;
+    const bool tallRemoved = m_tall && extentOf(position, position + removed) != Extent{};
+    const Extent extentBefore = extentOfLine(first);
     Extent head = extentBefore;
-    Extent tail = m_lineExtents[size_t(last)];
+    Extent tail = extentOfLine(last);
     if (first == last && !tallRemoved && extentBefore != Extent{} && inserted.contains(u'\n')) {
         // A taller line split in two: which part holds what made it taller is looked up.
         head = extentOf(lineStart(first), position);
@@ -328,14 +365,24 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
     m_rowsBefore.removePartitions(size_t(first) + 1, size_t(last - first));
-    m_extraBefore.removePartitions(size_t(first) + 1, size_t(last - first));
     for (size_t i = 0; i < starts.size(); ++i) {
         const size_t at = size_t(first) + 1 + i;
         m_rowsBefore.insertPartition(at, m_rowsBefore.positionOf(at));
-        m_extraBefore.insertPartition(at, m_extraBefore.positionOf(at));
     }
-    m_lineExtents.erase(size_t(first) + 1, size_t(last - first));
-    for (size_t i = 0; i <= starts.size(); ++i) {
+    if (m_tall) {
+        m_extraBefore.removePartitions(size_t(first) + 1, size_t(last - first));
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const size_t at = size_t(first) + 1 + i;
+            m_extraBefore.insertPartition(at, m_extraBefore.positionOf(at));
+            m_lineExtents.insert(at, Extent{});
+        }
+        m_lineExtents.erase(size_t(first) + 1 + starts.size(), size_t(last - first));
+    }
+    // Most text is drawn in the box's font alone: then no line needs a look.
+    const bool tallInserted = m_advances && m_advances->extentOf(inserted) != Extent{};
+    if (tallInserted && !m_tall)
+        keepExtents();
+    for (size_t i = 0; m_tall && i <= starts.size(); ++i) {
         const int line = first + int(i);
         Extent extent;
         if (tallRemoved) {
@@ -344,17 +391,15 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
             // The inserted piece of this line, with what was there before it and after.
             const qsizetype from = i == 0 ? position : starts[i - 1];
             const qsizetype to = i == starts.size() ? position + inserted.size() : starts[i] - 1;
-            extent = m_advances ? m_advances->extentOf(inserted.sliced(from - position, to - from))
-                                : Extent{};
+            extent = tallInserted
+                         ? m_advances->extentOf(inserted.sliced(from - position, to - from))
+                         : Extent{};
             if (i == 0)
                 extent = extent | head;
             if (i == starts.size())
                 extent = extent | tail;
         }
-        if (i == 0)
-            m_lineExtents[size_t(first)] = extent;
-        else
-            m_lineExtents.insert(size_t(line), extent);
+        m_lineExtents[size_t(line)] = extent;
     }
 
     // Remembered rows of later lines keep their places in their lines; those of lines the
@@ -410,7 +455,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     // Within one line that keeps its rows and their height, the rows after it stay as they
     // were, and so do those from where the old rows resumed.
     if (first == last && starts.empty() && rowCount() == rowsThen &&
-        m_lineExtents[size_t(first)] == extentBefore) {
+        extentOfLine(first) == extentBefore) {
         changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
     }
     return changed;
@@ -544,6 +589,8 @@ void TextModel::rewrap(int firstLine, int lastLine)
 void TextModel::setRows(int line, int rows)
 {
     m_rowsBefore.insertText(size_t(line), rows - rowsIn(line));
+    if (!m_tall)
+        return;
     const Extent extent = m_lineExtents[size_t(line)];
     const qsizetype extra = qsizetype(rows) * (extent.above + extent.below);
     const qsizetype had =

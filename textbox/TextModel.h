@@ -132,7 +132,7 @@ public:
     // Rows in pixels, from the top of the first (no margins). Every row of a line is as tall
     // as the line's tallest character needs: the font's own rows are rowHeight() tall.
     int rowHeight() const { return m_advances ? m_advances->rowHeight() : 1; }
-    Extent extentOfLine(int line) const { return m_lineExtents[size_t(line)]; }
+    Extent extentOfLine(int line) const { return m_tall ? m_lineExtents[size_t(line)] : Extent{}; }
     int rowHeightOf(int line) const
     {
         const Extent extent = extentOfLine(line);
@@ -141,10 +141,7 @@ public:
     int rowTop(int row) const;
     // The row at a height; rowCount() past the last.
     int rowAtY(int y) const;
-    int height() const
-    {
-        return rowCount() * rowHeight() + int(m_extraBefore.positionOf(size_t(lineCount())));
-    }
+    int height() const { return rowCount() * rowHeight() + int(extraBefore(lineCount())); }
     // Rows before a line; before lineCount(), all of them.
     int rowsBefore(int line) const { return int(m_rowsBefore.positionOf(size_t(line))); }
     int rowsIn(int line) const { return rowsBefore(line + 1) - rowsBefore(line); }
@@ -242,10 +239,14 @@ private:
     // The extents of the characters of text[from, to).
     Extent extentOf(qsizetype from, qsizetype to) const;
     // The top of a line's first row, in pixels.
-    int lineTop(int line) const
+    int lineTop(int line) const { return rowsBefore(line) * rowHeight() + int(extraBefore(line)); }
+    // Pixels that taller rows add before a line.
+    qsizetype extraBefore(int line) const
     {
-        return rowsBefore(line) * rowHeight() + int(m_extraBefore.positionOf(size_t(line)));
+        return m_tall ? m_extraBefore.positionOf(size_t(line)) : 0;
     }
+    // Keeps extents for every line from now on, all of them none so far.
+    void keepExtents();
     // The rows of a line of several; wrapped now when not remembered.
     const Partitioning& rowsOf(int line) const;
     Cached& remember(Cached entry) const;
@@ -253,10 +254,12 @@ private:
     TextStore m_text;
     Partitioning m_lineStarts; // where each line starts
     Partitioning m_rowsBefore; // rows before each line, and all of them last
-    // Pixels that rows of lines taller than the font's own add before each line, and all.
+    // Whether some line is taller than the font's own rows: only then are the extents kept,
+    // by line, and the pixels their rows add before each line (and all of them last).
+    bool m_tall = false;
     Partitioning m_extraBefore;
-    SplitVector<Extent> m_lineExtents; // by line
-    QFont m_extentsFont;               // the font the extents are for
+    SplitVector<Extent> m_lineExtents;
+    QFont m_extentsFont; // the font the extents are for
     const Advances* m_advances = nullptr;
     double m_width = 0;
     int m_rowsShown = 64;
