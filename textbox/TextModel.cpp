@@ -67,7 +67,7 @@ public:
     qsizetype next(qsizetype at)
     {
         for (qsizetype size = kPiece;; size *= 4) {
-            if (at < m_start || at >= m_end || m_end - m_start < size / 4)
+            if (at < m_start || at >= m_end)
                 restart(at, size);
             m_finder.setPosition(at - m_start);
             const qsizetype found = m_start + m_finder.toNextBoundary();
@@ -125,13 +125,10 @@ private:
 struct TextModel::Finders {
     Finders(const TextStore& text, qsizetype limit)
         : clusters(QTextBoundaryFinder::Grapheme, text, limit),
-          lines(QTextBoundaryFinder::Line, text, limit),
-          pieces(QTextBoundaryFinder::Line, text, limit)
+          lines(QTextBoundaryFinder::Line, text, limit)
     {}
     Pieces clusters;
     Pieces lines;
-    // Places to break at, walked forward over a row at a time (see furthestFitting).
-    Pieces pieces;
 };
 
 Advances::Advances(const QFont& font)
@@ -774,12 +771,12 @@ qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizety
     };
     // The row as far as it is known to fit, then a piece at a time while they fit.
     for (qsizetype from = rowStart; from < fits;) {
-        const qsizetype next = std::min(fits, finders.pieces.next(from));
+        const qsizetype next = std::min(fits, finders.lines.next(from));
         add(from, next);
         from = next;
     }
     for (qsizetype from = fits; from < end;) {
-        const qsizetype next = std::min(end, finders.pieces.next(std::max(from, at)));
+        const qsizetype next = std::min(end, finders.lines.next(std::max(from, at)));
         if (!add(from, next))
             break;
         fits = next;
