@@ -695,7 +695,7 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
                 // added up: the row as shaped decides how far it goes, a place to break at
                 // a time, and ends there.
                 const qsizetype fits =
-                    furthestFitting(rowStart, std::max(breakAt, rowStart), at, end, finders);
+                    furthestFitting(rowStart, std::max(breakAt, rowStart), end, finders);
                 if (fits > at) {
                     shaped = true;
                     if (fits == end) {
@@ -747,8 +747,8 @@ double TextModel::shapedWidth(qsizetype rowStart, qsizetype end) const
     return m_advances->ofText(row);
 }
 
-qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype at,
-                                     qsizetype end, Finders& finders) const
+qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype end,
+                                     Finders& finders) const
 {
     // Text neither joins nor kerns across a place to break at (white space, or between
     // syllables and ideographs): the row is as wide as its pieces between such places, each
@@ -776,7 +776,7 @@ qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizety
         from = next;
     }
     for (qsizetype from = fits; from < end;) {
-        const qsizetype next = std::min(end, finders.lines.next(std::max(from, at)));
+        const qsizetype next = std::min(end, finders.lines.next(from));
         if (!add(from, next))
             break;
         fits = next;

@@ -224,9 +224,9 @@ private:
     // The width of text[rowStart, end) shaped as a whole, without the white space that hangs
     // at its end.
     double shapedWidth(qsizetype rowStart, qsizetype end) const;
-    // The furthest place to break after `at` at which the row from `rowStart`, shaped, still
-    // fits; `fits` (a place known to fit) when there is none, `end` at most.
-    qsizetype furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype at, qsizetype end,
+    // The furthest place to break at which the row from `rowStart`, shaped, still fits;
+    // `fits` (a place known to fit) when there is none further, `end` at most.
+    qsizetype furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype end,
                               Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, as far as `limit`: against its
