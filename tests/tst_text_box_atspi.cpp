@@ -49,27 +49,14 @@ QString range(const QJsonValue& answer)
         .arg(parts.at(0).toString());
 }
 
-std::unique_ptr<HtmlBox> activeBox()
-{
-    auto box = shownBox();
-    if (!box)
-        return box;
-    box->activateWindow();
-    if (!QTest::qWaitForWindowActive(box.get()))
-        return nullptr;
-    return box;
-}
-
 } // namespace
 
 void TextBoxAtSpiTest::screenReaderOverTheBus()
 {
     QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
-    auto box = shownBox();
+    auto box = activeBox();
     QVERIFY(box);
     load(*box, "<p>|");
-    box->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box.get()));
     QTRY_VERIFY(QAccessible::isActive());
 
     QProcess reader;

@@ -100,10 +100,8 @@ void TextBoxDesktopTest::initTestCase()
 
 void TextBoxDesktopTest::init()
 {
-    m_box = shownBox();
+    m_box = activeBox();
     QVERIFY(m_box);
-    m_box->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_box.get()));
 }
 
 void TextBoxDesktopTest::cleanup()

@@ -50,11 +50,9 @@ void TextBoxIbusTest::composeAndCommit()
     QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
     QCOMPARE(qgetenv("QT_IM_MODULE"), QByteArray("ibus"));
     QVERIFY(useEngine("table:cangjie3"));
-    auto box = shownBox();
+    auto box = activeBox();
     QVERIFY(box);
     load(*box, "ab|");
-    box->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box.get()));
     const QWidget* widget = box.get();
     const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const QImage before = box->viewport()->grab().toImage();
@@ -86,10 +84,8 @@ void TextBoxIbusTest::thaiSequenceChecking()
     QFETCH(QStringList, keys);
     QFETCH(QString, typed);
     QVERIFY(useEngine("m17n:th:kesmanee"));
-    auto box = shownBox();
+    auto box = activeBox();
     QVERIFY(box);
-    box->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box.get()));
     type(keys);
     QTRY_COMPARE(shown(*box), typed + "|");
 }

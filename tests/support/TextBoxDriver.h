@@ -69,4 +69,16 @@ inline std::unique_ptr<HtmlBox> shownBox()
     return box;
 }
 
+// The same, its window the active one, as a desktop session makes it for the user.
+inline std::unique_ptr<HtmlBox> activeBox()
+{
+    auto box = shownBox();
+    if (!box)
+        return box;
+    box->activateWindow();
+    if (!QTest::qWaitForWindowActive(box.get()))
+        return nullptr;
+    return box;
+}
+
 } // namespace orvak::testing
