@@ -14,16 +14,16 @@ namespace orvak {
 Form1::Form1(Platform& platform, std::function<void()> showFolderOptions)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_platform(platform), m_controls(this, form1Layout()),
-      m_htmlbox(m_controls.textBox(QStringLiteral("htmlbox")))
+      m_htmlbox(m_controls.textBox(QStringLiteral("htmlbox"))), m_document(*m_htmlbox)
 {
     m_controls.onClick(QStringLiteral("savetext"), m_platform,
-                       [this] { SaveSourceText(m_platform, *m_htmlbox); });
+                       [this] { SaveSourceText(m_platform, m_document); });
     m_controls.onClick(QStringLiteral("save"), m_platform,
-                       [this] { SaveHtmlPage(m_platform, *m_htmlbox); });
+                       [this] { SaveHtmlPage(m_platform, m_document); });
     m_controls.onClick(QStringLiteral("Command1"), m_platform, [this] { QuitProgram(m_platform); });
     m_controls.onClick(QStringLiteral("folderopt"), m_platform, std::move(showFolderOptions));
     m_controls.onClick(QStringLiteral("preview"), m_platform, [this] { PreviewPage(m_platform); });
-    m_controls.onClick(QStringLiteral("clearbox"), m_platform, [this] { ClearText(*m_htmlbox); });
+    m_controls.onClick(QStringLiteral("clearbox"), m_platform, [this] { ClearText(m_document); });
     m_controls.onClick(QStringLiteral("Command2"), m_platform, [this] { OpenWebSite(m_platform); });
     m_htmlbox->setFocus();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoxDocument.h"
 #include "Platform.h"
 #include "WindowBuilder.h"
 
@@ -34,6 +35,7 @@ private:
     Platform& m_platform;
     Controls m_controls;
     HtmlBox* m_htmlbox;
+    BoxDocument m_document; // the text box, as the actions read and clear it
     QImage m_background;
 };
 

@@ -8,6 +8,8 @@ namespace orvak {
 namespace {
 
 const FontSpec kTextBoxFont{QStringLiteral("Arial"), 9.75, true};
+// Yellow on black, in the active window and in another.
+const Colours kTextBoxColours{QColor(255, 255, 0), QColor(0, 0, 0)};
 const FontSpec kSideButtonFont{QStringLiteral("MS Sans Serif"), 12.0, true};
 
 ControlLayout button(const char16_t* name, const char16_t* caption, QRect geometry, QString tooltip,
@@ -15,7 +17,7 @@ ControlLayout button(const char16_t* name, const char16_t* caption, QRect geomet
 {
     const QString text = QString::fromUtf16(caption);
     return {QString::fromUtf16(name), ControlKind::Button, text, geometry,
-            std::move(tooltip),       std::move(font),     text};
+            std::move(tooltip),       std::move(font),     text, std::nullopt};
 }
 
 WindowLayout makeForm1()
@@ -34,7 +36,7 @@ WindowLayout makeForm1()
 
     form.controls = {
         {QStringLiteral("htmlbox"), ControlKind::TextBox, QString(), QRect(160, 112, 529, 409),
-         QString(), kTextBoxFont, QStringLiteral("HTML source")},
+         QString(), kTextBoxFont, QStringLiteral("HTML source"), kTextBoxColours},
         button(u"savetext", u"Save source code as text file", QRect(112, 544, 233, 49),
                QStringLiteral("Save the source code in the storage folder")),
         button(u"save", u"Save as HTML file", QRect(512, 544, 225, 49),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -18,6 +19,12 @@ struct FontSpec {
     bool bold;
 };
 
+// A control's own colours. Controls without them take the system's.
+struct Colours {
+    QColor text;
+    QColor background;
+};
+
 // One control of a window: its name, where it sits (pixels in the client area) and what
 // it says. Entries are listed in tab order.
 struct ControlLayout {
@@ -28,6 +35,7 @@ struct ControlLayout {
     QString tooltip;
     std::optional<FontSpec> font;
     QString accessibleName;
+    std::optional<Colours> colours;
 };
 
 struct WindowLayout {

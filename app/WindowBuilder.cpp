@@ -5,6 +5,7 @@
 #include "HtmlBox.h"
 
 #include <QIcon>
+#include <QPalette>
 
 namespace orvak {
 namespace {
@@ -24,6 +25,15 @@ QFont fontFor(const FontSpec& wanted)
     font.setUnderline(false);
     font.setStrikeOut(false);
     return font;
+}
+
+QPalette paletteFor(const Colours& colours, QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, colours.background);
+        palette.setColor(group, QPalette::Text, colours.text);
+    }
+    return palette;
 }
 
 QWidget* makeControl(const ControlLayout& entry, QWidget* window)
@@ -55,6 +65,8 @@ Controls::Controls(QWidget* window, const WindowLayout& layout)
         control->setFont(fontFor(entry.font.value_or(controlFont())));
         control->setToolTip(entry.tooltip);
         control->setAccessibleName(entry.accessibleName);
+        if (entry.colours)
+            control->setPalette(paletteFor(*entry.colours, control->palette()));
         control->setFocusPolicy(Qt::StrongFocus);
         if (previous)
             QWidget::setTabOrder(previous, control);

@@ -133,7 +133,7 @@ void BM_Save(benchmark::State& state)
     QDir().mkpath(dataHome().path() + QStringLiteral("/drive_c/Program Files/Orvak HTML editor"));
     for (auto _ : state) {
         platform.OpenForOutput(HtmlPageSaveTarget);
-        platform.WriteLineInPieces(box.GetTextPieces());
+        platform.WriteLineInPieces(box.document().pieces());
         platform.CloseOutput();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
@@ -145,7 +145,7 @@ void BM_GetText(benchmark::State& state)
     HtmlBox& box = textBox();
     setText(box, htmlLines(state.range(0) * kMiB));
     for (auto _ : state)
-        benchmark::DoNotOptimize(box.GetText().size());
+        benchmark::DoNotOptimize(box.toPlainText().size());
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
 }
 
@@ -196,7 +196,7 @@ void BM_Paste(benchmark::State& state)
     state.counters["resident_MiB"] = double(residentKiB()) / 1024;
     state.counters["text_utf16_MiB"] = double(text.size()) * 2 / kMiB;
     // Cleared as the user clears it: what is still held is the copy Undo needs.
-    box.Clear();
+    box.clear();
     settle(box);
     state.counters["cleared_resident_MiB"] = double(residentKiB()) / 1024;
 }

@@ -117,7 +117,7 @@ void FaultsTest::saveFaults()
         QVERIFY2(error.text.contains("your text is still in the text box"), qPrintable(error.text));
     }
 
-    QCOMPARE(editor.box()->GetText(), text + "changed");
+    QCOMPARE(editor.box()->toPlainText(), text + "changed");
     QCOMPARE(entries(editor.home.storage()), entriesBefore);
     if (fault == "limit" || fault == "tiny disk" || fault == "read-only disk")
         QCOMPARE(readAll(page), saved);

@@ -137,7 +137,7 @@ void FolderOptionsWindowTest::keepsItsPlaceUntilClosed()
     closeAndDestroy(window);
     QVERIFY(!editor.app.folderOptions());
     QVERIFY(editor.app.mainWindow().isVisible());
-    QCOMPARE(editor.app.mainWindow().htmlbox()->GetText(), QString("untouched"));
+    QCOMPARE(editor.app.mainWindow().htmlbox()->toPlainText(), QString("untouched"));
 
     Form2* again = editor.openOptions();
     QVERIFY(again);

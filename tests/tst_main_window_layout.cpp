@@ -147,7 +147,7 @@ void MainWindowLayoutTest::textBox()
     QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));
     QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(box->GetText().isEmpty());
+    QVERIFY(box->toPlainText().isEmpty());
 
     // What is drawn: yellow text on black.
     box->setPlainText("IIIIIIII");

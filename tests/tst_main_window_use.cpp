@@ -68,10 +68,10 @@ void MainWindowUseTest::keys()
     QTest::keyClicks(box, "a");
     QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClicks(box, "b");
-    QCOMPARE(box->GetText(), QString("<p>\na\tb"));
+    QCOMPARE(box->toPlainText(), QString("<p>\na\tb"));
 
     QTest::keyClick(box, Qt::Key_Tab);
-    QCOMPARE(box->GetText(), QString("<p>\na\tb"));
+    QCOMPARE(box->toPlainText(), QString("<p>\na\tb"));
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("savetext"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), box);
@@ -83,7 +83,7 @@ void MainWindowUseTest::longLineWrapsOnScreenOnly()
     HtmlBox* box = editor.box();
     const QString line = QString("<div class=\"wide\">").repeated(60);
     box->setPlainText(line);
-    QCOMPARE(box->GetText(), line);
+    QCOMPARE(box->toPlainText(), line);
     QCOMPARE(box->model().lineCount(), 1);
     QVERIFY(box->rowCount() > 5);
 }
@@ -97,12 +97,12 @@ void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()
         BoxAnswerer answerer({"No"});
         editor.click("clearbox");
         QVERIFY(answerer.seen().isEmpty());
-        QCOMPARE(box->GetText(), QString());
+        QCOMPARE(box->toPlainText(), QString());
     }
     box->setPlainText("keep me");
     editor.click("clearbox");
     box->undo();
-    QCOMPARE(box->GetText(), QString("keep me"));
+    QCOMPARE(box->toPlainText(), QString("keep me"));
 }
 
 void MainWindowUseTest::saveShowsNoticeThenWrites()
@@ -145,7 +145,7 @@ void MainWindowUseTest::saveWithoutFolderExplainsAndKeepsText()
              qPrintable(error.text));
     QVERIFY2(error.text.contains("\"Folder options\" and then \"create storage folder\""),
              qPrintable(error.text));
-    QCOMPARE(editor.box()->GetText(), QString("precious"));
+    QCOMPARE(editor.box()->toPlainText(), QString("precious"));
     QVERIFY(!QFileInfo::exists(editor.home.storage()));
     QVERIFY(editor.app.mainWindow().isVisible());
 }
@@ -185,7 +185,7 @@ void MainWindowUseTest::quitAnsweredNoKeepsEverything()
     QCOMPARE(answerer.seen()[0].defaultButton, QString("Yes"));
     QVERIFY(answerer.seen()[0].applicationModal);
     QVERIFY(editor.app.mainWindow().isVisible());
-    QCOMPARE(editor.box()->GetText(), QString("unsaved"));
+    QCOMPARE(editor.box()->toPlainText(), QString("unsaved"));
 }
 
 void MainWindowUseTest::quitYesEndsTheProgram()

@@ -248,7 +248,7 @@ void TextBoxTest::wrappedRowsAndTheirEnds()
     for (const QString& text : {words, solid}) {
         m_box->setPlainText(text);
         QCOMPARE(m_box->model().lineCount(), 1);
-        QCOMPARE(m_box->GetText(), text);
+        QCOMPARE(m_box->toPlainText(), text);
         const int rows = m_box->rowCount();
         QVERIFY(rows > 5);
         const std::vector<qsizetype> starts = m_box->model().rowStarts(0);
@@ -495,7 +495,7 @@ void TextBoxTest::longLineIsWrappedWhileIdle()
     QCOMPARE(m_box->cursorPosition(), piece.size() * 30000);
     QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(m_box->cursorPosition() - 1)));
     press(m_box.get(), QStringLiteral("type:x"));
-    QCOMPARE(m_box->GetText().right(3), QStringLiteral("v>x"));
+    QCOMPARE(m_box->toPlainText().right(3), QStringLiteral("v>x"));
     // Far from the last edit, the text is readied for edits where the cursor went.
     press(m_box.get(), QStringLiteral("Ctrl+Home"));
     QVERIFY(!m_box->model().editIsPrepared(0));

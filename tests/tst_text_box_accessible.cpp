@@ -59,7 +59,17 @@ void TextBoxAccessibleTest::roleStateAndText()
     QCOMPARE(text->text(0, 3), QString("<p>"));
     QCOMPARE(text->cursorPosition(), 3);
     face->editableTextInterface()->insertText(9, "!");
-    QCOMPARE(m_box->GetText(), QString("<p>hi</p>!"));
+    QCOMPARE(m_box->toPlainText(), QString("<p>hi</p>!"));
+    QCOMPARE(face->text(QAccessible::Value), QString("<p>hi</p>!"));
+
+    // A long text's value is its first mebi-unit, not a copy of it all at every question;
+    // the text interface reads all of it.
+    const QString line = QString(1 << 20, u'a') + QStringLiteral("<end>");
+    m_box->setPlainText(line);
+    QCOMPARE(face->text(QAccessible::Value), line.first(1 << 20));
+    const int size = int(line.size());
+    QCOMPARE(text->characterCount(), size);
+    QCOMPARE(text->text(size - 5, size), QString("<end>"));
 }
 
 void TextBoxAccessibleTest::geometry()
@@ -86,7 +96,7 @@ void TextBoxAccessibleTest::geometry()
     for (const int offset : {0, 3, 8, 10, 15})
         QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
     QCOMPARE(text->offsetAtPoint(origin - QPoint(10, 10)), -1);
-    QVERIFY(text->characterRect(int(m_box->GetText().size())).isNull());
+    QVERIFY(text->characterRect(int(m_box->toPlainText().size())).isNull());
 }
 
 void TextBoxAccessibleTest::textByUnit_data()
@@ -255,7 +265,7 @@ void TextBoxAccessibleTest::editsKeepTheCursorWithItsText()
         m_box->setCursorPosition(cursor, anchor >= 0);
     };
     const auto shownWithAnchor = [&] {
-        QString text = m_box->GetText();
+        QString text = m_box->toPlainText();
         const qsizetype cursor = m_box->cursorPosition();
         const qsizetype anchor = m_box->anchorPosition();
         text.insert(cursor, '|');

@@ -220,12 +220,12 @@ void TextBoxDesktopTest::dragMovesTheSelection()
               << "ctrl";
     QProcess hand;
     hand.start("xdotool", steps);
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->GetText(), after, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_box->toPlainText(), after, 10000);
     QTRY_COMPARE(hand.state(), QProcess::NotRunning);
     QCOMPARE(hand.exitCode(), 0);
     // One step for Undo.
     press(m_box.get(), "Ctrl+Z");
-    QCOMPARE(m_box->GetText(), QString("one two three"));
+    QCOMPARE(m_box->toPlainText(), QString("one two three"));
 }
 
 QTEST_MAIN(TextBoxDesktopTest)

@@ -133,7 +133,7 @@ void TextBoxUnicodeTest::endOfARowWrappedInsideAWord()
     QCOMPARE(m_box->cursorPosition(), secondRow);
     QCOMPARE(caretRow(), 0);
     press(m_box.get(), "type:X");
-    QCOMPARE(m_box->GetText().indexOf('X'), secondRow);
+    QCOMPARE(m_box->toPlainText().indexOf('X'), secondRow);
 
     // A click right of the first row does the same.
     m_box->setPlainText(digits);

@@ -29,22 +29,6 @@ namespace {
 constexpr int kMargin = 4;
 constexpr qsizetype kSurrounding = 1024;
 
-// Every line break of a given text (CR LF, a lone CR, U+2028, U+2029) as the one '\n' the
-// box keeps between lines.
-QString withLineFeeds(QString text)
-{
-    // Each is looked for first: a text without them is neither copied nor written.
-    if (text.contains(u'\r')) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-    }
-    for (const QChar separator : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)}) {
-        if (text.contains(separator))
-            text.replace(separator, u'\n');
-    }
-    return text;
-}
-
 // Whether text[from, to) reads right to left: its first strong character outside isolates
 // is right-to-left (as QString::isRightToLeft decides). Read no further than that character.
 bool startsRightToLeft(const TextStore& text, qsizetype from, qsizetype to)
@@ -96,28 +80,6 @@ bool drawnAloneAsShaped(QStringView text)
     });
 }
 
-// Whether a key press is one of the platform's bindings for a standard key, as
-// QKeyEvent::matches() answers: that builds the binding lists anew on every call, about a
-// tenth of a typed character's whole time here. The answers for a key combination are
-// asked once, for every standard key, and kept.
-bool matchesKey(const QKeyEvent* event, QKeySequence::StandardKey standard)
-{
-    static constexpr int kStandardKeys = QKeySequence::Cancel + 1; // the last one
-    static std::unordered_map<int, std::bitset<kStandardKeys>> known;
-    const int combination =
-        event->keyCombination().toCombined() & ~int(Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    auto found = known.find(combination);
-    if (found == known.end()) {
-        std::bitset<kStandardKeys> matching;
-        for (int key = 1; key < kStandardKeys; ++key) {
-            matching[size_t(key)] = QKeySequence::keyBindings(QKeySequence::StandardKey(key))
-                                        .contains(QKeySequence(combination));
-        }
-        found = known.emplace(combination, matching).first;
-    }
-    return found->second[size_t(standard)];
-}
-
 // Whether a key types its text, as in Qt's own text boxes (QInputControl): format characters
 // (joiners, direction marks, the soft hyphen), printable and private-use characters, and not
 // with Ctrl alone or Ctrl+Shift, which are commands (Ctrl+Alt is AltGr on Windows and types).
@@ -140,11 +102,7 @@ bool isTyped(const QKeyEvent& event)
 
 HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&htmlBoxAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    QAccessible::installFactory(&htmlBoxAccessible); // once: Qt keeps a factory only once
     setVerticalScrollBar(m_scrollBar = new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The handle dragged, or a click beside it, leaves a whole row at the top; the wheel
@@ -162,13 +120,6 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-
-    QPalette colours = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::Base, QColor(0, 0, 0));
-        colours.setColor(group, QPalette::Text, QColor(255, 255, 0));
-    }
-    setPalette(colours);
     relayout();
 }
 
@@ -192,8 +143,9 @@ void HtmlBox::relayout()
     m_plainFont.setStyleStrategy(
         QFont::StyleStrategy(m_plainFont.styleStrategy() | QFont::PreferNoShaping));
     m_advances = std::make_unique<Advances>(m_textFont);
-    m_model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
-    m_model.setLayout(m_advances.get(), viewport()->width() - 2 * kMargin - 1);
+    TextModel& model = m_document.model();
+    model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
+    model.setLayout(m_advances.get(), viewport()->width() - 2 * kMargin - 1);
     changed();
     updateMicroFocus();
 }
@@ -201,31 +153,23 @@ void HtmlBox::relayout()
 void HtmlBox::changed(TextModel::Rows rows)
 {
     startIdleWork();
-    const int content = m_model.height() + 2 * kMargin;
+    const int content = model().height() + 2 * kMargin;
     // A page is the rows wholly on screen: from a whole row at the top to the next.
-    verticalScrollBar()->setPageStep(visibleRows() * rowHeight());
-    verticalScrollBar()->setSingleStep(rowHeight());
+    m_scrollBar->setPageStep(visibleRows() * rowHeight());
+    m_scrollBar->setSingleStep(rowHeight());
     // The end of the range, too, has a whole row at the top.
-    verticalScrollBar()->setRange(0, wholeRowsFrom(std::max(0, content - viewport()->height())));
+    m_scrollBar->setRange(0, wholeRowsFrom(std::max(0, content - viewport()->height())));
     paintRows(rows);
 }
 
 void HtmlBox::paintRows(TextModel::Rows rows)
 {
-    const int scroll = verticalScrollBar()->value() - kMargin;
-    const int top = std::max(0, m_model.rowTop(std::min(rows.first, m_model.rowCount())) - scroll);
-    const int bottom = rows.last >= m_model.rowCount()
-                           ? viewport()->height()
-                           : std::min(viewport()->height(), m_model.rowTop(rows.last + 1) - scroll);
+    const int rowCount = model().rowCount();
+    const int top = std::max(0, rowY(std::min(rows.first, rowCount)));
+    const int bottom = rows.last >= rowCount ? viewport()->height()
+                                             : std::min(viewport()->height(), rowY(rows.last + 1));
     if (bottom > top)
         viewport()->update(0, top, viewport()->width(), bottom - top);
-}
-
-TextModel::Rows HtmlBox::selectionRows() const
-{
-    const int cursor = rowIndexOf(cursorPlace());
-    const int anchor = rowIndexOf({m_anchor});
-    return {std::min(cursor, anchor), std::max(cursor, anchor)};
 }
 
 void HtmlBox::resizeEvent(QResizeEvent* event)
@@ -241,6 +185,14 @@ void HtmlBox::changeEvent(QEvent* event)
         relayout();
 }
 
+bool HtmlBox::event(QEvent* event)
+{
+    // The platform's key bindings may differ now.
+    if (event->type() == QEvent::KeyboardLayoutChange || event->type() == QEvent::ThemeChange)
+        m_keys.forget();
+    return QAbstractScrollArea::event(event);
+}
+
 void HtmlBox::scrollContentsBy(int dx, int dy)
 {
     // What stays on screen is moved, not drawn again: only the rows scrolled in are
@@ -251,134 +203,83 @@ void HtmlBox::scrollContentsBy(int dx, int dy)
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
 }
 
-// ---- editing -------------------------------------------------------------------------
+// ---- edits and moves, and showing what they changed ----------------------------------
 
-void HtmlBox::replace(qsizetype position, qsizetype removed, const QString& inserted, bool typing,
-                      bool joined)
+void HtmlBox::reflect(const TextDocument::Change& change)
 {
-    const TextModel::Rows rows = edit(position, removed, inserted, typing, joined);
-    settle(rows, position + inserted.size(), position + inserted.size());
-}
-
-TextModel::Rows HtmlBox::edit(qsizetype position, qsizetype removed, const QString& inserted,
-                              bool typing, bool joined)
-{
-    Edit edit{position,        m_model.text().mid(position, removed),
-              inserted.size(), QString(),
-              m_cursor,        m_anchor,
-              typing,          joined};
-    const TextModel::Rows rows = m_model.replace(position, removed, inserted);
-    announceEdit(position, edit.removed, inserted);
-    m_redo.clear();
-    // Typing runs (the first key of one may replace a selection) and runs of Backspace or
-    // Delete are taken back as one.
-    Edit* last = m_undo.empty() || !m_undo.back().typing || !typing ? nullptr : &m_undo.back();
-    const bool typed = removed == 0 && !inserted.isEmpty();
-    const bool deleted = removed > 0 && inserted.isEmpty();
-    if (last && typed && last->insertedLength > 0 &&
-        last->position + last->insertedLength == position) {
-        last->insertedLength += inserted.size();
-    } else if (last && deleted && last->insertedLength == 0 &&
-               position + removed == last->position) {
-        last->removed.prepend(edit.removed);
-        last->position = position;
-    } else if (last && deleted && last->insertedLength == 0 && position == last->position) {
-        last->removed.append(edit.removed);
-    } else {
-        m_undo.push_back(std::move(edit));
-    }
-    return rows;
-}
-
-void HtmlBox::settle(TextModel::Rows rows, qsizetype anchor, qsizetype cursor)
-{
-    m_cursor = cursor;
-    m_anchor = anchor;
-    m_upstream = false;
+    if (change.edits.isEmpty())
+        return;
+    for (const TextDocument::Edited& edit : change.edits)
+        announceEdit(edit);
     m_goalX = -1;
     announceCursor();
-    changed(rows);
+    changed(change.rows);
     ensureCursorVisible();
     restartBlink();
 }
 
+void HtmlBox::reflect(const TextDocument::Moved& moved)
+{
+    ensureCursorVisible();
+    restartBlink();
+    announceCursor();
+    paintRows(moved.before);
+    paintRows(moved.after);
+    startIdleWork();
+}
+
 void HtmlBox::replaceRange(qsizetype start, qsizetype end, const QString& text)
 {
-    start = std::clamp<qsizetype>(start, 0, m_model.size());
-    end = std::clamp<qsizetype>(end, start, m_model.size());
-    const QString inserted = withLineFeeds(text);
-    if (end == start && inserted.isEmpty())
-        return;
-    // As a text cursor moves with its text: a place in what is replaced, or where the new
-    // text goes, ends up after the new text.
-    const auto moved = [&](qsizetype place) {
-        if (place < start)
-            return place;
-        return place <= end ? start + inserted.size() : place - (end - start) + inserted.size();
-    };
-    const qsizetype anchor = moved(m_anchor);
-    const qsizetype cursor = moved(m_cursor);
-    const TextModel::Rows selected = selectionRows();
-    const TextModel::Rows rows = edit(start, end - start, inserted, false, false);
-    settle(TextModel::spanning(rows, selected), anchor, cursor);
-    paintRows(selectionRows());
+    reflect(m_document.replaceRange(start, end, text));
 }
 
 void HtmlBox::removeSelection()
 {
-    if (m_cursor != m_anchor) {
-        const qsizetype from = std::min(m_cursor, m_anchor);
-        replace(from, std::abs(m_cursor - m_anchor), QString(), false);
-    }
+    reflect(m_document.replaceSelection(QString(), TextDocument::UndoAs::OwnStep));
 }
 
 void HtmlBox::deleteTowards(Move how)
 {
-    if (m_cursor != m_anchor)
-        return removeSelection();
-    const qsizetype to = target(how).position;
-    if (to != m_cursor)
-        replace(std::min(to, m_cursor), std::abs(to - m_cursor), QString(), true);
+    reflect(m_document.removeTowards(m_document.hasSelection() ? 0 : target(how).position));
 }
 
-std::vector<QStringView> HtmlBox::GetTextPieces() const
+void HtmlBox::deleteWordBack()
 {
-    const auto spans = m_model.text().spans(0, m_model.size());
-    return {spans.begin(), spans.end()};
+    deleteTowards(Move::WordLeft);
 }
 
-void HtmlBox::Clear()
+void HtmlBox::deleteWordForward()
 {
-    if (m_model.size() > 0)
-        replace(0, m_model.size(), QString(), false);
+    deleteTowards(Move::WordRight);
+}
+
+// Delete removes what shows as one character; Backspace takes back one character as typed
+// (an accent typed after its letter goes alone).
+void HtmlBox::deleteForward()
+{
+    deleteTowards(Move::NextCluster);
+}
+
+void HtmlBox::clear()
+{
+    reflect(m_document.clear());
 }
 
 void HtmlBox::setPlainText(const QString& text)
 {
-    // Keeping the old text for screen readers would copy it: only when one listens.
-    const QString old = QAccessible::isActive() ? m_model.text().toString() : QString();
-    const QString typed = withLineFeeds(text);
-    m_model.replace(0, m_model.size(), typed);
-    announceEdit(0, old, typed);
-    m_undo.clear();
-    m_redo.clear();
-    m_cursor = m_anchor = 0;
-    m_upstream = false;
-    m_goalX = -1;
-    announceCursor();
-    verticalScrollBar()->setValue(0);
-    changed();
+    // Keeping the old text for screen readers copies it: only when one listens.
+    reflect(m_document.setText(text, QAccessible::isActive() ? TextDocument::OldText::Kept
+                                                             : TextDocument::OldText::Dropped));
 }
 
 void HtmlBox::insertPlainText(const QString& text)
 {
-    const qsizetype from = std::min(m_cursor, m_anchor);
-    replace(from, std::abs(m_cursor - m_anchor), withLineFeeds(text), false);
+    reflect(m_document.replaceSelection(text, TextDocument::UndoAs::OwnStep));
 }
 
 QString HtmlBox::selectedText() const
 {
-    return m_model.text().mid(std::min(m_cursor, m_anchor), std::abs(m_cursor - m_anchor));
+    return m_document.selectedText();
 }
 
 void HtmlBox::setCursorPosition(qsizetype position, bool keepAnchor)
@@ -386,20 +287,31 @@ void HtmlBox::setCursorPosition(qsizetype position, bool keepAnchor)
     setCursorPlace({position}, keepAnchor);
 }
 
+void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
+{
+    select(keepAnchor ? m_document.anchor() : place.position, place);
+}
+
+void HtmlBox::select(qsizetype anchor, Place place)
+{
+    reflect(m_document.select(anchor, place));
+}
+
 // Qt drops these at once unless an assistive technology is listening (on Linux, through
 // AT-SPI), and nothing is copied for them then; Qt's own text widgets send the same events.
-void HtmlBox::announceEdit(qsizetype position, const QString& removed, const QString& inserted)
+void HtmlBox::announceEdit(const TextDocument::Edited& edit)
 {
     if (!QAccessible::isActive())
         return;
-    if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, int(position), inserted);
+    const int position = int(edit.position);
+    if (edit.removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, position, edit.inserted);
         QAccessible::updateAccessibility(&event);
-    } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(this, int(position), removed);
+    } else if (edit.inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, position, edit.removed);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(this, int(position), removed, inserted);
+        QAccessibleTextUpdateEvent event(this, position, edit.removed, edit.inserted);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -409,79 +321,35 @@ void HtmlBox::announceCursor()
     updateMicroFocus();
     if (!QAccessible::isActive())
         return;
+    const qsizetype cursor = m_document.cursor();
+    const qsizetype start = m_document.selectionStart();
+    const qsizetype end = m_document.selectionEnd();
     // Every empty selection is one: a caret that moves selects nothing new.
-    const std::pair selection = m_cursor == m_anchor ? std::pair<qsizetype, qsizetype>(-1, -1)
-                                                     : std::pair(std::min(m_cursor, m_anchor),
-                                                                 std::max(m_cursor, m_anchor));
+    const std::pair selection =
+        start == end ? std::pair<qsizetype, qsizetype>(-1, -1) : std::pair(start, end);
     if (selection != m_announcedSelection) {
         m_announcedSelection = selection;
-        QAccessibleTextSelectionEvent event(this, int(std::min(m_cursor, m_anchor)),
-                                            int(std::max(m_cursor, m_anchor)));
-        event.setCursorPosition(int(m_cursor));
+        QAccessibleTextSelectionEvent event(this, int(start), int(end));
+        event.setCursorPosition(int(cursor));
         QAccessible::updateAccessibility(&event);
     }
-    QAccessibleTextCursorEvent event(this, int(m_cursor));
+    QAccessibleTextCursorEvent event(this, int(cursor));
     QAccessible::updateAccessibility(&event);
 }
 
 void HtmlBox::undo()
 {
-    if (m_undo.empty())
-        return;
-    const bool joined = m_undo.back().joined;
-    undoOne();
-    if (joined)
-        undoOne();
+    reflect(m_document.undo());
 }
 
 void HtmlBox::redo()
 {
-    if (m_redo.empty())
-        return;
-    redoOne();
-    if (!m_redo.empty() && m_redo.back().joined)
-        redoOne();
-}
-
-void HtmlBox::undoOne()
-{
-    if (m_undo.empty())
-        return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    edit.inserted = m_model.text().mid(edit.position, edit.insertedLength);
-    const TextModel::Rows selected = selectionRows();
-    const TextModel::Rows rows = m_model.replace(edit.position, edit.insertedLength, edit.removed);
-    announceEdit(edit.position, edit.inserted, edit.removed);
-    m_cursor = std::min(edit.cursorBefore, m_model.size());
-    m_anchor = std::min(edit.anchorBefore, m_model.size());
-    m_upstream = false;
-    announceCursor();
-    m_redo.push_back(std::move(edit));
-    changed(TextModel::spanning(TextModel::spanning(rows, selected), selectionRows()));
-    ensureCursorVisible();
-}
-
-void HtmlBox::redoOne()
-{
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    const TextModel::Rows selected = selectionRows();
-    const TextModel::Rows rows = m_model.replace(edit.position, edit.removed.size(), edit.inserted);
-    announceEdit(edit.position, edit.removed, edit.inserted);
-    edit.inserted.clear();
-    edit.typing = false;
-    m_cursor = m_anchor = edit.position + edit.insertedLength;
-    m_upstream = false;
-    announceCursor();
-    m_undo.push_back(std::move(edit));
-    changed(TextModel::spanning(TextModel::spanning(rows, selected), selectionRows()));
-    ensureCursorVisible();
+    reflect(m_document.redo());
 }
 
 void HtmlBox::copy()
 {
-    if (m_cursor != m_anchor)
+    if (m_document.hasSelection())
         QGuiApplication::clipboard()->setText(selectedText());
 }
 
@@ -500,40 +368,35 @@ void HtmlBox::paste()
 
 void HtmlBox::selectAll()
 {
-    select(0, {m_model.size()});
+    select(0, {m_document.size()});
     publishSelection();
 }
 
-// ---- rows and positions --------------------------------------------------------------
+// ---- geometry: rows on screen ---------------------------------------------------------
 
-std::pair<int, int> HtmlBox::rowOf(Place place) const
+int HtmlBox::scrolledTo() const
 {
-    const int line = m_model.lineOf(place.position);
-    int row = m_model.rowInLineOf(line, place.position);
-    if (place.upstream && row > 0 && m_model.rowStart(line, row) == place.position)
-        --row;
-    return {line, row};
+    return m_scrollBar->value() - kMargin;
 }
 
-int HtmlBox::rowIndexOf(Place place) const
+int HtmlBox::rowY(int row) const
 {
-    const auto [line, row] = rowOf(place);
-    return m_model.rowsBefore(line) + row;
+    return model().rowTop(row) - scrolledTo();
 }
 
-int HtmlBox::preeditOffset(int line, int rowInLine) const
+int HtmlBox::preeditOffset(LineRow row) const
 {
-    if (m_preedit.text.isEmpty() || rowOf(cursorPlace()) != std::pair(line, rowInLine))
+    if (m_preedit.text.isEmpty() || model().lineRowOf(cursorPlace()) != row)
         return -1;
-    return int(m_cursor - m_model.rowStart(line, rowInLine));
+    return int(m_document.cursor() - model().rowStart(row.line, row.rowInLine));
 }
 
-std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
+std::unique_ptr<QTextLayout> HtmlBox::rowLayout(LineRow row) const
 {
-    const qsizetype start = m_model.rowStart(line, rowInLine);
-    const qsizetype end = m_model.rowEnd(line, rowInLine);
-    const QString text = m_model.text().mid(start, end - start);
-    const int preedit = preeditOffset(line, rowInLine);
+    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+    const QString text = m_document.text().mid(start, end - start);
+    const int preedit = preeditOffset(row);
     const bool plain = preedit < 0 && drawnAloneAsShaped(text);
     auto layout = std::make_unique<QTextLayout>(text, plain ? m_plainFont : m_textFont);
     // Every row of a line takes the line's direction: a right-to-left line's rows stand at
@@ -541,7 +404,7 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(m_advances->tabStop());
-    const bool rightToLeft = lineIsRightToLeft(line);
+    const bool rightToLeft = lineIsRightToLeft(row.line);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout->setTextOption(option);
@@ -554,77 +417,75 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(int line, int rowInLine) const
         layout->setFormats(formats);
     }
     layout->beginLayout();
-    QTextLine row = layout->createLine();
-    if (row.isValid())
-        row.setLineWidth(std::max(1.0, m_model.width()));
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setLineWidth(std::max(1.0, model().width()));
     layout->endLayout();
     return layout;
 }
 
 double HtmlBox::xOf(Place place) const
 {
-    const auto [line, row] = rowOf(place);
-    const auto layout = rowLayout(line, row);
-    int at = int(place.position - m_model.rowStart(line, row));
-    if (const int preedit = preeditOffset(line, row); preedit >= 0 && preedit <= at)
-        at += place.position == m_cursor ? m_preedit.cursor : int(m_preedit.text.size());
+    const LineRow row = model().lineRowOf(place);
+    const auto layout = rowLayout(row);
+    int at = int(place.position - model().rowStart(row.line, row.rowInLine));
+    if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
+        at += place.position == m_document.cursor() ? m_preedit.cursor : int(m_preedit.text.size());
     return layout->lineAt(0).cursorToX(at);
 }
 
-HtmlBox::Place HtmlBox::placeInRow(int row, double x, bool onCharacter) const
+Place HtmlBox::placeInRow(int index, double x, bool onCharacter) const
 {
-    row = std::clamp(row, 0, m_model.rowCount() - 1);
-    const int line = m_model.lineOfRow(row);
-    const int rowInLine = row - m_model.rowsBefore(line);
-    const qsizetype start = m_model.rowStart(line, rowInLine);
-    const auto layout = rowLayout(line, rowInLine);
+    const LineRow row = model().lineRowOf(std::clamp(index, 0, model().rowCount() - 1));
+    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const auto layout = rowLayout(row);
     qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5),
                                                onCharacter ? QTextLine::CursorOnCharacter
                                                            : QTextLine::CursorBetweenCharacters);
-    if (const int preedit = preeditOffset(line, rowInLine); preedit >= 0 && at > preedit)
+    if (const int preedit = preeditOffset(row); preedit >= 0 && at > preedit)
         at = std::max<qsizetype>(preedit, at - m_preedit.text.size());
-    const Place end = rowEndPlace(line, rowInLine);
+    const Place end = rowEndPlace(row);
     if (start + at >= end.position)
         return end;
     return {start + at};
 }
 
-HtmlBox::Place HtmlBox::rowEndPlace(int line, int rowInLine) const
+Place HtmlBox::rowEndPlace(LineRow row) const
 {
-    const qsizetype end = m_model.rowEnd(line, rowInLine);
-    if (rowInLine + 1 == m_model.rowsIn(line))
+    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+    if (row.rowInLine + 1 == model().rowsIn(row.line))
         return {end};
     // A row that wraps after white space ends before it, as the space hangs past the edge;
     // one that wraps inside a word ends after its last character, on this row.
-    if (m_model.text().at(end - 1).isSpace())
+    if (m_document.text().at(end - 1).isSpace())
         return {end - 1};
     return {end, true};
 }
 
-HtmlBox::Place HtmlBox::placeAt(QPoint point, bool onCharacter) const
+Place HtmlBox::placeAt(QPoint point, bool onCharacter) const
 {
-    const int row = m_model.rowAtY(point.y() + verticalScrollBar()->value() - kMargin);
-    if (row >= m_model.rowCount())
-        return {m_model.size()};
+    const int row = model().rowAtY(point.y() + scrolledTo());
+    if (row >= model().rowCount())
+        return {m_document.size()};
     return placeInRow(row, point.x() - kMargin, onCharacter);
 }
 
 QRect HtmlBox::characterRect(qsizetype position) const
 {
-    if (position < 0 || position >= m_model.size())
+    if (position < 0 || position >= m_document.size())
         return QRect();
     const Place place{position};
-    const auto [line, rowInLine] = rowOf(place);
-    const qsizetype start = m_model.rowStart(line, rowInLine);
-    const auto layout = rowLayout(line, rowInLine);
-    const QTextLine row = layout->lineAt(0);
+    const LineRow row = model().lineRowOf(place);
+    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const auto layout = rowLayout(row);
+    const QTextLine line = layout->lineAt(0);
     const int from = int(position - start);
-    const int to = m_model.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
-    const double left = std::min(row.cursorToX(from), row.cursorToX(to));
-    const double right = std::max(row.cursorToX(from), row.cursorToX(to));
-    const int y = rowY(rowIndexOf(place));
-    return QRect(kMargin + int(left), y, std::max(1, int(std::ceil(right - left))),
-                 m_model.rowHeightOf(line));
+    const int to =
+        m_document.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
+    const double left = std::min(line.cursorToX(from), line.cursorToX(to));
+    const double right = std::max(line.cursorToX(from), line.cursorToX(to));
+    return QRect(kMargin + int(left), rowY(model().rowOf(place)),
+                 std::max(1, int(std::ceil(right - left))), model().rowHeightOf(row.line));
 }
 
 qsizetype HtmlBox::positionAt(QPoint point) const
@@ -632,46 +493,34 @@ qsizetype HtmlBox::positionAt(QPoint point) const
     return viewport()->rect().contains(point) ? placeAt(point, true).position : -1;
 }
 
-int HtmlBox::cursorRowTop() const
-{
-    return kMargin + m_model.rowTop(rowIndexOf(cursorPlace()));
-}
-
-int HtmlBox::rowY(int row) const
-{
-    return kMargin + m_model.rowTop(row) - verticalScrollBar()->value();
-}
-
 int HtmlBox::cursorRowHeight() const
 {
-    return m_model.rowHeightOf(rowOf(cursorPlace()).first);
+    return model().rowHeightOf(model().lineOf(m_document.cursor()));
 }
 
 QRect HtmlBox::cursorRect() const
 {
-    const int y = cursorRowTop() - verticalScrollBar()->value();
-    return QRect(kMargin + int(xOf(cursorPlace())), y, 1, cursorRowHeight());
+    return QRect(kMargin + int(xOf(cursorPlace())), rowY(cursorRow()), 1, cursorRowHeight());
 }
 
 void HtmlBox::ensureCursorVisible()
 {
-    const int top = cursorRowTop();
+    const int top = kMargin + model().rowTop(cursorRow());
     ensureVisible(top, top + cursorRowHeight());
 }
 
 void HtmlBox::ensureVisible(int top, int bottom)
 {
-    QScrollBar* bar = verticalScrollBar();
-    if (top < bar->value())
-        bar->setValue(wholeRowsNear(top));
-    else if (bottom > bar->value() + viewport()->height())
-        bar->setValue(wholeRowsFrom(bottom - viewport()->height()));
+    if (top < m_scrollBar->value())
+        m_scrollBar->setValue(wholeRowsNear(top));
+    else if (bottom > m_scrollBar->value() + viewport()->height())
+        m_scrollBar->setValue(wholeRowsFrom(bottom - viewport()->height()));
 }
 
 void HtmlBox::showRange(qsizetype start, qsizetype end)
 {
-    const int top = kMargin + m_model.rowTop(rowIndexOf({start}));
-    const int bottom = kMargin + m_model.rowTop(rowIndexOf({end}) + 1);
+    const int top = kMargin + model().rowTop(model().rowOf(Place{start}));
+    const int bottom = kMargin + model().rowTop(model().rowOf(Place{end}) + 1);
     // As much of it as fits, from its start.
     ensureVisible(top, std::min(bottom, top + viewport()->height() - 2 * kMargin));
 }
@@ -682,43 +531,43 @@ int HtmlBox::wholeRowsFrom(int value) const
 {
     if (value <= 0)
         return 0;
-    int row = m_model.rowAtY(value - kMargin);
-    if (row < m_model.rowCount() && kMargin + m_model.rowTop(row) < value)
+    int row = model().rowAtY(value - kMargin);
+    if (row < model().rowCount() && kMargin + model().rowTop(row) < value)
         ++row;
-    return row == 0 ? 0 : kMargin + m_model.rowTop(row);
+    return row == 0 ? 0 : kMargin + model().rowTop(row);
 }
 
 int HtmlBox::wholeRowsNear(int value) const
 {
     if (value <= kMargin)
         return 0;
-    int row = m_model.rowAtY(value - kMargin);
-    if (row < m_model.rowCount() &&
-        value - kMargin - m_model.rowTop(row) > m_model.rowHeightOf(m_model.lineOfRow(row)) / 2)
+    int row = model().rowAtY(value - kMargin);
+    if (row < model().rowCount() &&
+        value - kMargin - model().rowTop(row) > model().rowHeightOf(model().lineOfRow(row)) / 2)
         ++row;
-    return row == 0 ? 0 : kMargin + m_model.rowTop(row);
+    return row == 0 ? 0 : kMargin + model().rowTop(row);
 }
 
-// ---- moving ------------------------------------------------------------------------------
+// ---- moving and keys -------------------------------------------------------------------
 
 bool HtmlBox::lineIsRightToLeft(int line) const
 {
     // Asked for every row drawn; a line without a strong character is read to its end.
-    if (m_direction.line != line || m_direction.revision != m_model.revision()) {
-        const qsizetype start = m_model.lineStart(line);
-        m_direction = {line, m_model.revision(),
-                       startsRightToLeft(m_model.text(), start, m_model.lineEnd(line))};
+    if (m_direction.line != line || m_direction.revision != model().revision()) {
+        const qsizetype start = model().lineStart(line);
+        m_direction = {line, model().revision(),
+                       startsRightToLeft(m_document.text(), start, model().lineEnd(line))};
     }
     return m_direction.rightToLeft;
 }
 
-HtmlBox::Place HtmlBox::target(Move how) const
+Place HtmlBox::target(Move how) const
 {
-    const TextStore& text = m_model.text();
-    const qsizetype at = m_cursor;
-    const int line = m_model.lineOf(at);
-    const qsizetype lineStart = m_model.lineStart(line);
-    const qsizetype lineEnd = m_model.lineEnd(line);
+    const TextStore& text = m_document.text();
+    const qsizetype at = m_document.cursor();
+    const int line = model().lineOf(at);
+    const qsizetype lineStart = model().lineStart(line);
+    const qsizetype lineEnd = model().lineEnd(line);
     const TextBoundaries boundaries(text, lineStart, lineEnd);
     // Arrows follow the line's direction, as in other editors: in a line that starts
     // right-to-left, Right goes back in the text.
@@ -763,48 +612,25 @@ HtmlBox::Place HtmlBox::target(Move how) const
                           : how == Move::Down   ? 1
                           : how == Move::PageUp ? -visibleRows()
                                                 : visibleRows();
-        const int row = rowIndexOf(cursorPlace()) + steps;
+        const int row = cursorRow() + steps;
         if (row < 0)
             return {0};
-        if (row >= m_model.rowCount())
+        if (row >= model().rowCount())
             return {text.size()};
         return placeInRow(row, m_goalX >= 0 ? m_goalX : xOf(cursorPlace()));
     }
     case Move::RowStart: {
-        const auto [row, rowInLine] = rowOf(cursorPlace());
-        return {m_model.rowStart(row, rowInLine)};
+        const LineRow row = model().lineRowOf(cursorPlace());
+        return {model().rowStart(row.line, row.rowInLine)};
     }
-    case Move::RowEnd: {
-        const auto [row, rowInLine] = rowOf(cursorPlace());
-        return rowEndPlace(row, rowInLine);
-    }
+    case Move::RowEnd:
+        return rowEndPlace(model().lineRowOf(cursorPlace()));
     case Move::Start:
         return {0};
     case Move::End:
         return {text.size()};
     }
     return {at};
-}
-
-void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
-{
-    select(keepAnchor ? m_anchor : place.position, place);
-}
-
-void HtmlBox::select(qsizetype anchor, Place place)
-{
-    // The rows of the selection before and after (the cursor's when there is none): only
-    // those may look different.
-    const TextModel::Rows before = selectionRows();
-    m_cursor = std::clamp<qsizetype>(place.position, 0, m_model.size());
-    m_upstream = place.upstream;
-    m_anchor = std::clamp<qsizetype>(anchor, 0, m_model.size());
-    ensureCursorVisible();
-    restartBlink();
-    announceCursor();
-    paintRows(before);
-    paintRows(selectionRows());
-    startIdleWork();
 }
 
 void HtmlBox::move(Move how, bool keepAnchor)
@@ -814,10 +640,11 @@ void HtmlBox::move(Move how, bool keepAnchor)
     if (vertical && m_goalX < 0)
         m_goalX = xOf(cursorPlace());
     Place place = target(how);
-    if (!keepAnchor && m_cursor != m_anchor && (how == Move::Left || how == Move::Right)) {
+    if (!keepAnchor && m_document.hasSelection() && (how == Move::Left || how == Move::Right)) {
         // An arrow first collapses the selection to its side.
-        const bool back = (how == Move::Left) != lineIsRightToLeft(m_model.lineOf(m_cursor));
-        place = {back ? std::min(m_cursor, m_anchor) : std::max(m_cursor, m_anchor)};
+        const bool back =
+            (how == Move::Left) != lineIsRightToLeft(model().lineOf(m_document.cursor()));
+        place = {back ? m_document.selectionStart() : m_document.selectionEnd()};
     }
     const double goal = m_goalX;
     setCursorPlace(place, keepAnchor);
@@ -828,12 +655,12 @@ void HtmlBox::move(Move how, bool keepAnchor)
 
 void HtmlBox::keyPressEvent(QKeyEvent* event)
 {
-    struct Binding {
+    struct MoveKey {
         QKeySequence::StandardKey key;
         Move move;
         bool select;
     };
-    static const Binding bindings[] = {
+    static constexpr MoveKey kMoves[] = {
         {QKeySequence::MoveToPreviousChar, Move::Left, false},
         {QKeySequence::MoveToNextChar, Move::Right, false},
         {QKeySequence::MoveToPreviousWord, Move::WordLeft, false},
@@ -859,64 +686,59 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
         {QKeySequence::SelectStartOfDocument, Move::Start, true},
         {QKeySequence::SelectEndOfDocument, Move::End, true},
     };
-    for (const Binding& binding : bindings) {
-        if (matchesKey(event, binding.key)) {
-            move(binding.move, binding.select);
-            return;
-        }
+    struct CommandKey {
+        QKeySequence::StandardKey key;
+        void (HtmlBox::*command)();
+    };
+    static constexpr CommandKey kCommands[] = {
+        {QKeySequence::Undo, &HtmlBox::undo},
+        {QKeySequence::Redo, &HtmlBox::redo},
+        {QKeySequence::Copy, &HtmlBox::copy},
+        {QKeySequence::Cut, &HtmlBox::cut},
+        {QKeySequence::Paste, &HtmlBox::paste},
+        {QKeySequence::SelectAll, &HtmlBox::selectAll},
+        {QKeySequence::DeleteStartOfWord, &HtmlBox::deleteWordBack},
+        {QKeySequence::DeleteEndOfWord, &HtmlBox::deleteWordForward},
+        {QKeySequence::Delete, &HtmlBox::deleteForward},
+    };
+    event->accept();
+    const KeyBindings::Matches& matching = m_keys.of(*event);
+    for (const MoveKey& binding : kMoves) {
+        if (matching[size_t(binding.key)])
+            return move(binding.move, binding.select);
     }
-    if (matchesKey(event, QKeySequence::Undo)) {
-        undo();
-    } else if (matchesKey(event, QKeySequence::Redo)) {
-        redo();
-    } else if (matchesKey(event, QKeySequence::Copy)) {
-        copy();
-    } else if (matchesKey(event, QKeySequence::Cut)) {
-        cut();
-    } else if (matchesKey(event, QKeySequence::Paste)) {
-        paste();
-    } else if (matchesKey(event, QKeySequence::SelectAll)) {
-        selectAll();
-    } else if (matchesKey(event, QKeySequence::DeleteStartOfWord) ||
-               matchesKey(event, QKeySequence::DeleteEndOfWord)) {
-        deleteTowards(matchesKey(event, QKeySequence::DeleteStartOfWord) ? Move::WordLeft
-                                                                         : Move::WordRight);
-    } else if (event->key() == Qt::Key_Backspace || matchesKey(event, QKeySequence::Delete)) {
-        // Backspace takes back one character as typed (an accent typed after its letter
-        // goes alone); Delete removes what shows as one character.
-        deleteTowards(event->key() == Qt::Key_Backspace ? Move::PreviousCodePoint
-                                                        : Move::NextCluster);
+    for (const CommandKey& binding : kCommands) {
+        if (matching[size_t(binding.key)])
+            return (this->*binding.command)();
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        deleteTowards(Move::PreviousCodePoint);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // A line break ends a typing run: Undo takes the lines back one at a time.
-        const qsizetype from = std::min(m_cursor, m_anchor);
-        replace(from, std::abs(m_cursor - m_anchor), QStringLiteral("\n"), false);
+        reflect(m_document.replaceSelection(QStringLiteral("\n"), TextDocument::UndoAs::OwnStep));
     } else if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
-        const qsizetype from = std::min(m_cursor, m_anchor);
-        replace(from, std::abs(m_cursor - m_anchor), QStringLiteral("\t"), true);
+        reflect(m_document.replaceSelection(QStringLiteral("\t"), TextDocument::UndoAs::Typing));
     } else if (isTyped(*event)) {
-        const qsizetype from = std::min(m_cursor, m_anchor);
-        replace(from, std::abs(m_cursor - m_anchor), event->text(), true);
+        reflect(m_document.replaceSelection(event->text(), TextDocument::UndoAs::Typing));
     } else {
         event->ignore();
-        return;
     }
-    event->accept();
 }
 
 void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
 {
     const bool composing = event->preeditString() != m_preedit.text;
     if (!event->commitString().isEmpty() || event->replacementLength() > 0 ||
-        (composing && m_cursor != m_anchor)) {
+        (composing && m_document.hasSelection())) {
         // What the input method gives replaces the selection, or the text it names around
         // the cursor.
         removeSelection();
-        const qsizetype begin = m_cursor + event->replacementStart();
-        const qsizetype from = std::clamp<qsizetype>(begin, 0, m_model.size());
+        const qsizetype begin = m_document.cursor() + event->replacementStart();
+        const qsizetype from = std::clamp<qsizetype>(begin, 0, m_document.size());
         const qsizetype to =
-            std::clamp<qsizetype>(begin + event->replacementLength(), from, m_model.size());
-        if (to > from || !event->commitString().isEmpty())
-            replace(from, to - from, withLineFeeds(event->commitString()), true);
+            std::clamp<qsizetype>(begin + event->replacementLength(), from, m_document.size());
+        reflect(m_document.replace(from, to - from, event->commitString(),
+                                   TextDocument::UndoAs::Typing));
     }
 
     m_preedit = Preedit{event->preeditString(), int(event->preeditString().size()), true, {}};
@@ -945,15 +767,18 @@ qsizetype HtmlBox::surroundingStart() const
 {
     // A window of the line around the cursor, not the whole line: input methods ask for it
     // on every key, and a line may be a hundred megabytes long.
-    const qsizetype lineStart = m_model.lineStart(m_model.lineOf(m_cursor));
-    return std::max(lineStart, std::min(m_cursor, m_anchor) - kSurrounding);
+    const qsizetype lineStart = model().lineStart(model().lineOf(m_document.cursor()));
+    return std::max(lineStart, m_document.selectionStart() - kSurrounding);
 }
 
 QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const qsizetype start = surroundingStart();
-    const qsizetype end = std::min(m_model.lineEnd(m_model.lineOf(m_cursor)),
-                                   std::max(m_cursor, m_anchor) + kSurrounding);
+    const qsizetype cursor = m_document.cursor();
+    const qsizetype anchor = m_document.anchor();
+    const qsizetype end =
+        std::min(model().lineEnd(model().lineOf(cursor)), m_document.selectionEnd() + kSurrounding);
+    const TextStore& text = m_document.text();
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -962,25 +787,25 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return cursorRect().translated(viewport()->pos());
     case Qt::ImAnchorRectangle: {
-        const Place anchor{m_anchor};
-        return QRect(kMargin + int(xOf(anchor)), rowY(rowIndexOf(anchor)), 1,
-                     m_model.rowHeightOf(m_model.lineOf(m_anchor)))
+        const Place place{anchor};
+        return QRect(kMargin + int(xOf(place)), rowY(model().rowOf(place)), 1,
+                     model().rowHeightOf(model().lineOf(anchor)))
             .translated(viewport()->pos());
     }
     case Qt::ImFont:
         return font();
     case Qt::ImAbsolutePosition:
-        return int(m_cursor);
+        return int(cursor);
     case Qt::ImCursorPosition:
-        return int(m_cursor - start);
+        return int(cursor - start);
     case Qt::ImAnchorPosition:
-        return int(std::clamp(m_anchor, start, end) - start);
+        return int(std::clamp(anchor, start, end) - start);
     case Qt::ImSurroundingText:
-        return m_model.text().mid(start, end - start);
+        return text.mid(start, end - start);
     case Qt::ImTextBeforeCursor:
-        return m_model.text().mid(start, m_cursor - start);
+        return text.mid(start, cursor - start);
     case Qt::ImTextAfterCursor:
-        return m_model.text().mid(m_cursor, end - m_cursor);
+        return text.mid(cursor, end - cursor);
     case Qt::ImCurrentSelection:
         return selectedText();
     default:
@@ -1013,16 +838,16 @@ void HtmlBox::mousePressEvent(QMouseEvent* event)
     if (m_tripleClick.isActive() &&
         (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the whole line and its line break.
-        const int line = m_model.lineOf(place.position);
-        select(m_model.lineStart(line), {std::min(m_model.lineEnd(line) + 1, m_model.size())});
+        const int line = model().lineOf(place.position);
+        select(model().lineStart(line), {std::min(model().lineEnd(line) + 1, m_document.size())});
         m_selectBy = SelectBy::Line;
-        m_selectedUnit = {m_anchor, m_cursor};
+        m_selectedUnit = {m_document.anchor(), m_document.cursor()};
         m_tripleClick.stop();
         publishSelection();
         return;
     }
-    const qsizetype from = std::min(m_cursor, m_anchor);
-    const qsizetype to = std::max(m_cursor, m_anchor);
+    const qsizetype from = m_document.selectionStart();
+    const qsizetype to = m_document.selectionEnd();
     if (!(event->modifiers() & Qt::ShiftModifier) && from != to && place.position >= from &&
         place.position < to) {
         // Pressed on the selection: it may be dragged away.
@@ -1075,9 +900,9 @@ void HtmlBox::extendSelectionTo(QPoint point)
     qsizetype from = m_selectedUnit.first;
     qsizetype to = m_selectedUnit.second;
     if (m_selectBy == SelectBy::Line) {
-        const int line = m_model.lineOf(place.position);
-        from = std::min(from, m_model.lineStart(line));
-        to = std::max(to, std::min(m_model.lineEnd(line) + 1, m_model.size()));
+        const int line = model().lineOf(place.position);
+        from = std::min(from, model().lineStart(line));
+        to = std::max(to, std::min(model().lineEnd(line) + 1, m_document.size()));
     } else {
         const auto [start, end] = wordAt(place.position);
         from = std::min(from, start);
@@ -1089,8 +914,9 @@ void HtmlBox::extendSelectionTo(QPoint point)
 
 std::pair<qsizetype, qsizetype> HtmlBox::wordAt(qsizetype position) const
 {
-    const int line = m_model.lineOf(position);
-    const TextBoundaries boundaries(m_model.text(), m_model.lineStart(line), m_model.lineEnd(line));
+    const int line = model().lineOf(position);
+    const TextBoundaries boundaries(m_document.text(), model().lineStart(line),
+                                    model().lineEnd(line));
     const TextBoundaries::Run run = boundaries.runAt(position);
     return {run.start, run.end};
 }
@@ -1113,14 +939,14 @@ void HtmlBox::mouseDoubleClickEvent(QMouseEvent* event)
 void HtmlBox::publishSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (m_cursor != m_anchor && clipboard->supportsSelection())
+    if (m_document.hasSelection() && clipboard->supportsSelection())
         clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 void HtmlBox::startDrag()
 {
-    const qsizetype from = std::min(m_cursor, m_anchor);
-    const qsizetype to = std::max(m_cursor, m_anchor);
+    const qsizetype from = m_document.selectionStart();
+    const qsizetype to = m_document.selectionEnd();
     m_dragging = Drag::Active;
     auto* dragged = new QMimeData;
     dragged->setText(selectedText());
@@ -1130,9 +956,8 @@ void HtmlBox::startDrag()
     const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     // Moved to another program: the text leaves this box. Moves within it are done by the drop.
     if (action == Qt::MoveAction && m_dragSource.first >= 0 && drag->target() != viewport()) {
-        m_anchor = m_dragSource.first;
-        m_cursor = m_dragSource.second;
-        removeSelection();
+        reflect(m_document.replace(m_dragSource.first, m_dragSource.second - m_dragSource.first,
+                                   QString(), TextDocument::UndoAs::OwnStep));
     }
     m_dragSource = {-1, -1};
     m_dragging = Drag::None;
@@ -1142,15 +967,15 @@ void HtmlBox::contextMenuEvent(QContextMenuEvent* event)
 {
     // The standard entries of a text box, each with its shortcut shown.
     QMenu menu(this);
-    const bool selected = m_cursor != m_anchor;
+    const bool selected = m_document.hasSelection();
     const auto add = [&](const QString& text, QKeySequence::StandardKey key, auto slot,
                          bool enabled) {
         QAction* action = menu.addAction(text, this, slot);
         action->setShortcut(key);
         action->setEnabled(enabled);
     };
-    add(tr("&Undo"), QKeySequence::Undo, &HtmlBox::undo, !m_undo.empty());
-    add(tr("&Redo"), QKeySequence::Redo, &HtmlBox::redo, !m_redo.empty());
+    add(tr("&Undo"), QKeySequence::Undo, &HtmlBox::undo, m_document.canUndo());
+    add(tr("&Redo"), QKeySequence::Redo, &HtmlBox::redo, m_document.canRedo());
     menu.addSeparator();
     add(tr("Cu&t"), QKeySequence::Cut, &HtmlBox::cut, selected);
     add(tr("&Copy"), QKeySequence::Copy, &HtmlBox::copy, selected);
@@ -1158,7 +983,7 @@ void HtmlBox::contextMenuEvent(QContextMenuEvent* event)
         !QGuiApplication::clipboard()->text().isEmpty());
     add(tr("Delete"), QKeySequence::Delete, &HtmlBox::removeSelection, selected);
     menu.addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, &HtmlBox::selectAll, m_model.size() > 0);
+    add(tr("Select All"), QKeySequence::SelectAll, &HtmlBox::selectAll, m_document.size() > 0);
     menu.exec(event->globalPos());
 }
 
@@ -1191,16 +1016,10 @@ void HtmlBox::dropEvent(QDropEvent* event)
     }
     const bool moving = ours && event->proposedAction() == Qt::MoveAction &&
                         !(event->modifiers() & Qt::ControlModifier);
-    const QString text = withLineFeeds(event->mimeData()->text());
-    setCursorPlace(place, false);
-    replace(place.position, 0, text, false);
-    if (moving) {
-        const qsizetype shift = place.position < from ? text.size() : 0;
-        replace(from + shift, to - from, QString(), false, true);
-        const qsizetype at = place.position < from ? place.position : place.position - (to - from);
-        select(at, {at + text.size()});
+    reflect(m_document.drop(place.position, event->mimeData()->text(),
+                            moving ? m_dragSource : std::pair<qsizetype, qsizetype>(-1, -1)));
+    if (moving)
         m_dragSource = {-1, -1};
-    }
     event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
 }
@@ -1228,17 +1047,16 @@ void HtmlBox::restartBlink()
     else
         m_blink.stop();
     // The cursor's row: found without laying it out, which painting does anyway.
-    viewport()->update(0, cursorRowTop() - verticalScrollBar()->value(), viewport()->width(),
-                       cursorRowHeight());
+    viewport()->update(0, rowY(cursorRow()), viewport()->width(), cursorRowHeight());
 }
 
 void HtmlBox::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_autoScroll.timerId()) {
-        QScrollBar* bar = verticalScrollBar();
         const int y = m_lastMousePoint.y();
         const int step = y < 0 ? y : y - viewport()->height();
-        bar->setValue(bar->value() + std::clamp(step, -3 * rowHeight(), 3 * rowHeight()));
+        m_scrollBar->setValue(m_scrollBar->value() +
+                              std::clamp(step, -3 * rowHeight(), 3 * rowHeight()));
         const QPoint inside(m_lastMousePoint.x(), std::clamp(y, 0, viewport()->height() - 1));
         extendSelectionTo(inside);
         return;
@@ -1257,7 +1075,7 @@ void HtmlBox::timerEvent(QTimerEvent* event)
 
 bool HtmlBox::hasIdleWork() const
 {
-    return m_model.hasPendingRows() || !m_model.editIsPrepared(m_cursor);
+    return model().hasPendingRows() || !model().editIsPrepared(m_document.cursor());
 }
 
 void HtmlBox::startIdleWork()
@@ -1269,20 +1087,21 @@ void HtmlBox::startIdleWork()
 void HtmlBox::idleWork()
 {
     // The text at the top of the box stays where it is while rows above it change.
-    const int scroll = verticalScrollBar()->value() - kMargin;
-    const int topRow = std::min(m_model.rowAtY(scroll), m_model.rowCount() - 1);
+    TextModel& model = m_document.model();
+    const int scroll = scrolledTo();
+    const int topRow = std::min(model.rowAtY(scroll), model.rowCount() - 1);
     const Place top = placeInRow(topRow, 0);
-    const int offset = scroll - m_model.rowTop(topRow);
+    const int offset = scroll - model.rowTop(topRow);
     QElapsedTimer spent;
     spent.start();
     // A key waits no longer than this. The text comes to the cursor first, a step at a
     // time, so that the first key there is quick; and is ready there again after wrapping.
-    m_model.prepareEditAt(m_cursor);
+    model.prepareEditAt(m_document.cursor());
     const std::vector<qsizetype> shownBefore = shownRows();
     bool more = true;
     while (more && spent.elapsed() < 4)
-        more = m_model.wrapPending(TextModel::kWrapBudget);
-    m_model.prepareEditAt(m_cursor);
+        more = model.wrapPending(TextModel::kWrapBudget);
+    model.prepareEditAt(m_document.cursor());
     if (!hasIdleWork())
         m_idleWork.stop();
     // The rows above the screen may change in number: the scroll range follows, the text
@@ -1292,7 +1111,7 @@ void HtmlBox::idleWork()
         const SteadyScrollBar::Batch once(m_scrollBar);
         changed({std::numeric_limits<int>::max(), -1});
         if (scroll > 0)
-            verticalScrollBar()->setValue(m_model.rowTop(rowIndexOf(top)) + offset + kMargin);
+            m_scrollBar->setValue(model.rowTop(model.rowOf(top)) + offset + kMargin);
     }
     m_keepPainted = false;
     if (shownRows() != shownBefore)
@@ -1301,15 +1120,15 @@ void HtmlBox::idleWork()
 
 std::vector<qsizetype> HtmlBox::shownRows() const
 {
-    const int scroll = verticalScrollBar()->value() - kMargin;
-    const int first = std::min(m_model.rowAtY(scroll), m_model.rowCount() - 1);
+    const int scroll = scrolledTo();
+    const int first = std::min(model().rowAtY(scroll), model().rowCount() - 1);
     // How far the first row is scrolled, then where each row on screen starts, and the next.
-    std::vector<qsizetype> shown{scroll - m_model.rowTop(first)};
+    std::vector<qsizetype> shown{scroll - model().rowTop(first)};
     const int bottom = scroll + viewport()->height();
-    for (int row = first; row < m_model.rowCount(); ++row) {
-        const int line = m_model.lineOfRow(row);
-        shown.push_back(m_model.rowStart(line, row - m_model.rowsBefore(line)));
-        if (m_model.rowTop(row) > bottom)
+    for (int row = first; row < model().rowCount(); ++row) {
+        const LineRow at = model().lineRowOf(row);
+        shown.push_back(model().rowStart(at.line, at.rowInLine));
+        if (model().rowTop(row) > bottom)
             break;
     }
     return shown;
@@ -1324,28 +1143,26 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(m_textFont);
 
-    const int scroll = verticalScrollBar()->value() - kMargin;
-    const int first = m_model.rowAtY(event->rect().top() + scroll);
+    const int first = model().rowAtY(event->rect().top() + scrolledTo());
     const int last =
-        std::min(m_model.rowCount() - 1, m_model.rowAtY(event->rect().bottom() + scroll));
-    const qsizetype selectionStart = std::min(m_cursor, m_anchor);
-    const qsizetype selectionEnd = std::max(m_cursor, m_anchor);
-    const int cursorRow = rowIndexOf(cursorPlace());
+        std::min(model().rowCount() - 1, model().rowAtY(event->rect().bottom() + scrolledTo()));
+    const qsizetype selectionStart = m_document.selectionStart();
+    const qsizetype selectionEnd = m_document.selectionEnd();
+    const int caretRow = cursorRow();
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
 
-    for (int row = first; row <= last; ++row) {
-        const int line = m_model.lineOfRow(row);
-        const int rowInLine = row - m_model.rowsBefore(line);
-        const qsizetype start = m_model.rowStart(line, rowInLine);
-        const qsizetype end = m_model.rowEnd(line, rowInLine);
-        const auto layout = rowLayout(line, rowInLine);
+    for (int index = first; index <= last; ++index) {
+        const LineRow row = model().lineRowOf(index);
+        const qsizetype start = model().rowStart(row.line, row.rowInLine);
+        const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+        const auto layout = rowLayout(row);
         // Every row of a line has its baseline as far down as the line's tallest character
         // needs: rows of the font's own characters in a taller line too.
-        const int top = m_model.rowTop(row) - scroll;
-        const int height = m_model.rowHeightOf(line);
-        const double baseline = m_advances->ascent() + m_model.extentOfLine(line).above;
+        const int top = rowY(index);
+        const int height = model().rowHeightOf(row.line);
+        const double baseline = m_advances->ascent() + model().extentOfLine(row.line).above;
         const QPointF origin(kMargin, top + std::max(0.0, baseline - layout->lineAt(0).ascent()));
         QList<QTextLayout::FormatRange> selections;
         if (selectionStart < end && selectionEnd > start) {
@@ -1354,20 +1171,20 @@ void HtmlBox::paintEvent(QPaintEvent* event)
                 {int(from - start), int(std::min(selectionEnd, end) - from), selected});
         }
         layout->draw(&painter, origin, selections);
-        const bool selectsBreak =
-            selectionStart <= end && selectionEnd > end && rowInLine + 1 == m_model.rowsIn(line);
+        const bool selectsBreak = selectionStart <= end && selectionEnd > end &&
+                                  row.rowInLine + 1 == model().rowsIn(row.line);
         if (selectsBreak) {
             // A selected line break shows as a little block after the line's end: to the
             // left of a right-to-left line.
             const QTextLine text = layout->lineAt(0);
             const double x = kMargin + text.cursorToX(text.textLength());
-            const double left = lineIsRightToLeft(line) ? x - height / 2.0 : x;
+            const double left = lineIsRightToLeft(row.line) ? x - height / 2.0 : x;
             painter.fillRect(QRectF(left, top, height / 2.0, height),
                              palette().brush(QPalette::Highlight));
         }
         const bool preedit = !m_preedit.text.isEmpty();
-        if (m_cursorShown && row == cursorRow && (!preedit || m_preedit.cursorShown)) {
-            const int at = int(m_cursor - start) + (preedit ? m_preedit.cursor : 0);
+        if (m_cursorShown && index == caretRow && (!preedit || m_preedit.cursorShown)) {
+            const int at = int(m_document.cursor() - start) + (preedit ? m_preedit.cursor : 0);
             layout->drawCursor(&painter, origin, at, 1);
         }
     }

@@ -11,6 +11,8 @@
 namespace orvak {
 namespace {
 
+constexpr qsizetype kValueLimit = qsizetype(1) << 20;
+
 // Qt's accessibility speaks in int; a text longer than that is seen up to INT_MAX.
 int toInt(qsizetype value)
 {
@@ -77,9 +79,14 @@ public:
         return state;
     }
 
+    // The value is the text, as for Qt's own text boxes, up to kValueLimit units: asked for
+    // again and again, it would copy a text of a hundred megabytes each time. Past the limit
+    // the text interface reads the rest.
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Value ? box()->GetText() : QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Value)
+            return QAccessibleWidget::text(kind);
+        return box()->model().text().mid(0, std::min(size(), kValueLimit));
     }
 
     // ---- text -------------------------------------------------------------------------

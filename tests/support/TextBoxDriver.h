@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QKeySequence>
+#include <QPalette>
 #include <QStringList>
 #include <QTest>
 
@@ -14,7 +15,7 @@ namespace orvak::testing {
 // The text with '|' where the cursor is.
 inline QString shown(const HtmlBox& box)
 {
-    QString text = box.GetText();
+    QString text = box.toPlainText();
     return text.insert(box.cursorPosition(), u'|');
 }
 
@@ -56,12 +57,23 @@ inline QFont boxFont()
     return font;
 }
 
-// A text box of the main window's size and font, shown and focused.
+// The main window's colours for the box: yellow on black.
+inline QPalette boxColours(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, QColor(0, 0, 0));
+        palette.setColor(group, QPalette::Text, QColor(255, 255, 0));
+    }
+    return palette;
+}
+
+// A text box of the main window's size, font and colours, shown and focused.
 inline std::unique_ptr<HtmlBox> shownBox()
 {
     auto box = std::make_unique<HtmlBox>();
     box->resize(529, 409);
     box->setFont(boxFont());
+    box->setPalette(boxColours(box->palette()));
     box->show();
     if (!QTest::qWaitForWindowExposed(box.get()))
         return nullptr;

@@ -1,0 +1,251 @@
+// The text box's document on its own: edits, the cursor and selection they leave, the steps
+// Undo and Redo take, and what each edit says it changed. No widget, no key events.
+#include "TextDocument.h"
+
+#include <QTest>
+
+using namespace orvak;
+using UndoAs = TextDocument::UndoAs;
+
+namespace {
+
+// The text with '|' at the cursor and '^' at the anchor when something is selected.
+QString shown(const TextDocument& document)
+{
+    QString text = document.text().toString();
+    if (document.hasSelection() && document.anchor() > document.cursor())
+        return text.insert(document.anchor(), u'^').insert(document.cursor(), u'|');
+    if (document.hasSelection())
+        text.insert(document.cursor(), u'|').insert(document.anchor(), u'^');
+    else
+        text.insert(document.cursor(), u'|');
+    return text;
+}
+
+// Loads "ab|c" or "a^bc|": the cursor at '|', the anchor at '^' (or the cursor).
+void load(TextDocument& document, QString text)
+{
+    const qsizetype anchorMark = text.indexOf(u'^');
+    const qsizetype cursorMark = text.indexOf(u'|');
+    const qsizetype anchor = anchorMark < 0 ? -1 : anchorMark - (cursorMark < anchorMark);
+    const qsizetype cursor = cursorMark - (anchorMark >= 0 && anchorMark < cursorMark);
+    text.remove(u'^');
+    text.remove(u'|');
+    document.setText(text, TextDocument::OldText::Dropped);
+    document.select(anchor < 0 ? cursor : anchor, {cursor});
+}
+
+// One step of a script: "type:ab" types each character as a key would, "paste:x" pastes,
+// "enter", "back" (Backspace), "del" (Delete), "undo", "redo", "select:1,3",
+// "range:1,2,x" (a screen reader's replace), "drop:4,x" and "move:4,1,3" (the text at
+// [1,3) dragged to 4).
+void run(TextDocument& document, const QString& step)
+{
+    const QString verb = step.section(u':', 0, 0);
+    const QString argument = step.section(u':', 1);
+    const QStringList numbers = argument.split(u',');
+    if (verb == u"type") {
+        for (const QChar ch : argument)
+            document.replaceSelection(QString(ch), UndoAs::Typing);
+    } else if (verb == u"paste") {
+        document.replaceSelection(argument, UndoAs::OwnStep);
+    } else if (verb == u"enter") {
+        document.replaceSelection(QStringLiteral("\n"), UndoAs::OwnStep);
+    } else if (verb == u"back") {
+        document.removeTowards(document.cursor() - 1);
+    } else if (verb == u"del") {
+        document.removeTowards(document.cursor() + 1);
+    } else if (verb == u"undo") {
+        document.undo();
+    } else if (verb == u"redo") {
+        document.redo();
+    } else if (verb == u"select") {
+        document.select(numbers[0].toInt(), {numbers[1].toInt()});
+    } else if (verb == u"range") {
+        document.replaceRange(numbers[0].toInt(), numbers[1].toInt(), numbers.value(2));
+    } else if (verb == u"drop") {
+        document.drop(numbers[0].toInt(), numbers[1], {-1, -1});
+    } else if (verb == u"move") {
+        const QString text =
+            document.text().mid(numbers[1].toInt(), numbers[2].toInt() - numbers[1].toInt());
+        document.drop(numbers[0].toInt(), text, {numbers[1].toInt(), numbers[2].toInt()});
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
+} // namespace
+
+class TextDocumentTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void edits_data();
+    void edits();
+    void changeSaysWhatChanged();
+    void changeCopiesNothing();
+    void lineBreaksBecomeOne_data();
+    void lineBreaksBecomeOne();
+};
+
+void TextDocumentTest::edits_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("typing") << "a|" << QStringList{"type:bc"} << "abc|";
+    QTest::newRow("typing is undone as one") << "x|" << QStringList{"type:abc", "undo"} << "x|";
+    QTest::newRow("typing over a selection is undone as one")
+        << "^hello|" << QStringList{"type:bye", "undo"} << "^hello|";
+    QTest::newRow("a line break ends a typing run")
+        << "|" << QStringList{"type:ab", "enter", "type:cd", "undo"} << "ab\n|";
+    QTest::newRow("undo twice past a line break")
+        << "|" << QStringList{"type:ab", "enter", "type:cd", "undo", "undo"} << "ab|";
+    QTest::newRow("a paste is a step of its own")
+        << "|" << QStringList{"type:ab", "paste:XY", "type:c", "undo"} << "abXY|";
+    QTest::newRow("Backspaces are undone as one")
+        << "abcd|" << QStringList{"back", "back", "back", "undo"} << "abcd|";
+    QTest::newRow("Deletes are undone as one")
+        << "|abcd" << QStringList{"del", "del", "del", "undo"} << "|abcd";
+    QTest::newRow("typing then Backspace are two steps")
+        << "|" << QStringList{"type:abc", "back", "undo"} << "abc|";
+    QTest::newRow("Backspace at the start does nothing")
+        << "|ab" << QStringList{"back", "undo"} << "|ab";
+    QTest::newRow("Backspace removes the selection alone")
+        << "a^bc|d" << QStringList{"back"} << "a|d";
+    QTest::newRow("redo") << "|" << QStringList{"type:abc", "undo", "redo"} << "abc|";
+    QTest::newRow("an edit ends what redo could bring back")
+        << "|" << QStringList{"type:abc", "undo", "type:x", "redo"} << "x|";
+    QTest::newRow("undo with nothing to undo") << "a|b" << QStringList{"undo"} << "a|b";
+    QTest::newRow("redo after redo is the next step")
+        << "|" << QStringList{"type:a", "enter", "type:b", "undo", "undo", "undo", "redo", "redo"}
+        << "a\n|";
+    QTest::newRow("undo puts the cursor and selection back")
+        << "a^bc|d" << QStringList{"paste:X", "undo"} << "a^bc|d";
+    QTest::newRow("select keeps inside the text") << "ab|" << QStringList{"select:-3,9"} << "^ab|";
+    QTest::newRow("a screen reader inserts before the cursor")
+        << "abc|" << QStringList{"range:0,0,XY"} << "XYabc|";
+    QTest::newRow("a screen reader deletes after the cursor")
+        << "a|bcd" << QStringList{"range:2,4"} << "a|b";
+    QTest::newRow("a screen reader replaces around the cursor")
+        << "ab|cd" << QStringList{"range:1,3,X"} << "aX|d";
+    QTest::newRow("the selection moves with its text")
+        << "ab^cd|" << QStringList{"range:0,1,XYZ"} << "XYZb^cd|";
+    QTest::newRow("a screen reader's edit is one step")
+        << "ab^cd|" << QStringList{"range:0,1,XYZ", "undo"} << "ab^cd|";
+    QTest::newRow("a range past the end is cut") << "ab|" << QStringList{"range:1,9,X"} << "aX|";
+    QTest::newRow("text dropped") << "ab|c" << QStringList{"drop:1,XY"} << "aXY|bc";
+    QTest::newRow("text moved forward is selected")
+        << "|abcdef" << QStringList{"move:5,1,3"} << "ade^bc|f";
+    QTest::newRow("text moved back is selected")
+        << "|abcdef" << QStringList{"move:1,3,5"} << "a^de|bcf";
+    QTest::newRow("a move is undone as one step")
+        << "a^bc|def" << QStringList{"move:5,1,3", "undo"} << "a^bc|def";
+    QTest::newRow("a move is redone as one step")
+        << "|abcdef" << QStringList{"move:5,1,3", "undo", "redo"} << "a|debcf";
+}
+
+void TextDocumentTest::edits()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    TextDocument document;
+    load(document, before);
+    for (const QString& step : steps)
+        run(document, step);
+    QCOMPARE(shown(document), after);
+}
+
+void TextDocumentTest::changeSaysWhatChanged()
+{
+    TextDocument document;
+    load(document, "ab|c\nd");
+
+    TextDocument::Change typed = document.replaceSelection(QStringLiteral("X"), UndoAs::Typing);
+    QCOMPARE(typed.edits.size(), 1);
+    QCOMPARE(typed.edits[0].position, 2);
+    QCOMPARE(typed.edits[0].removed, QString());
+    QCOMPARE(typed.edits[0].inserted, QString("X"));
+    QCOMPARE(typed.rows.first, 0);
+
+    document.select(0, {6});
+    const TextDocument::Change replaced =
+        document.replaceSelection(QStringLiteral("Y"), UndoAs::OwnStep);
+    QCOMPARE(replaced.edits[0].removed, QString("abXc\nd"));
+    QVERIFY(replaced.rows.last >= 1); // the second line's row, which went
+
+    // A move is two edits, undone in the order they are taken back.
+    load(document, "|abcdef");
+    document.drop(5, QStringLiteral("bc"), {1, 3});
+    const TextDocument::Change undone = document.undo();
+    QCOMPARE(undone.edits.size(), 2);
+    QCOMPARE(undone.edits[0].position, 1);
+    QCOMPARE(undone.edits[0].inserted, QString("bc"));
+    QCOMPARE(undone.edits[1].position, 5);
+    QCOMPARE(undone.edits[1].removed, QString("bc"));
+    QCOMPARE(document.text().toString(), QString("abcdef"));
+
+    // A whole new text tells of the old one only when asked to.
+    QCOMPARE(document.setText("new", TextDocument::OldText::Kept).edits[0].removed,
+             QString("abcdef"));
+    QCOMPARE(document.setText("newer", TextDocument::OldText::Dropped).edits[0].removed, QString());
+    QVERIFY(!document.canUndo());
+
+    // Nothing replaced by nothing is no change.
+    QVERIFY(document.removeTowards(0).edits.isEmpty());
+    QVERIFY(document.replaceRange(2, 2, QString()).edits.isEmpty());
+}
+
+// Typing a key copies no text: what the change says shares the string given and the text
+// kept for Undo.
+void TextDocumentTest::changeCopiesNothing()
+{
+    TextDocument document;
+    load(document, "abc|");
+    const QString key = QStringLiteral("x");
+    const TextDocument::Change typed = document.replaceSelection(key, UndoAs::Typing);
+    QCOMPARE(typed.edits[0].inserted.constData(), key.constData());
+
+    document.removeTowards(0);
+    const TextDocument::Change undone = document.undo();
+    QCOMPARE(undone.edits[0].inserted, QString("abcx"));
+    const TextDocument::Change redone = document.redo();
+    QCOMPARE(redone.edits[0].removed.constData(), undone.edits[0].inserted.constData());
+}
+
+void TextDocumentTest::lineBreaksBecomeOne_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a\nb";
+    QTest::newRow("a lone CR") << "a\rb\r"
+                               << "a\nb\n";
+    QTest::newRow("line and paragraph separators")
+        << QString::fromUtf16(u"a\u2028b\u2029c") << "a\nb\nc";
+    QTest::newRow("LF CR is two") << "a\n\rb"
+                                  << "a\n\nb";
+}
+
+void TextDocumentTest::lineBreaksBecomeOne()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, kept);
+    TextDocument document;
+    document.setText(given, TextDocument::OldText::Dropped);
+    QCOMPARE(document.text().toString(), kept);
+    QCOMPARE(document.model().lineCount(), int(kept.count(u'\n')) + 1);
+
+    document.setText(QString(), TextDocument::OldText::Dropped);
+    document.replaceSelection(given, UndoAs::OwnStep);
+    QCOMPARE(document.text().toString(), kept);
+    QCOMPARE(document.cursor(), kept.size());
+    document.replaceRange(0, 0, given);
+    QCOMPARE(document.text().toString(), kept + kept);
+    document.drop(0, given, {-1, -1});
+    QCOMPARE(document.text().toString(), kept + kept + kept);
+}
+
+QTEST_MAIN(TextDocumentTest)
+#include "tst_text_document.moc"

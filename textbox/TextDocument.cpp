@@ -1,0 +1,237 @@
+// The text box's document: every edit of the text, the cursor and selection it leaves, and
+// the steps Undo and Redo take.
+#include "TextDocument.h"
+
+namespace orvak {
+namespace {
+
+// Every line break of a given text (CR LF, a lone CR, U+2028, U+2029) as the one '\n' the
+// box keeps between lines.
+QString withLineFeeds(QString text)
+{
+    // Each is looked for first: a text without them is neither copied nor written.
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    for (const QChar separator : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)}) {
+        if (text.contains(separator))
+            text.replace(separator, u'\n');
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<QStringView> TextDocument::pieces() const
+{
+    const auto spans = m_model.text().spans(0, m_model.size());
+    return {spans.begin(), spans.end()};
+}
+
+QString TextDocument::selectedText() const
+{
+    return m_model.text().mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+TextModel::Rows TextDocument::selectionRows() const
+{
+    const int cursor = m_model.rowOf(m_cursor);
+    const int anchor = m_model.rowOf(Place{m_anchor});
+    return {std::min(cursor, anchor), std::max(cursor, anchor)};
+}
+
+TextDocument::Moved TextDocument::select(qsizetype anchor, Place cursor)
+{
+    Moved moved{selectionRows(), {}};
+    m_cursor = {std::clamp<qsizetype>(cursor.position, 0, size()), cursor.upstream};
+    m_anchor = std::clamp<qsizetype>(anchor, 0, size());
+    moved.after = selectionRows();
+    return moved;
+}
+
+TextDocument::Change TextDocument::setText(const QString& given, OldText old)
+{
+    const QString text = withLineFeeds(given);
+    Change change;
+    const QString replaced = old == OldText::Kept ? m_model.text().toString() : QString();
+    m_model.replace(0, size(), text);
+    change.edits.append({0, replaced, text});
+    change.rows = {0, std::numeric_limits<int>::max()};
+    m_undo.clear();
+    m_redo.clear();
+    m_cursor = {};
+    m_anchor = 0;
+    return change;
+}
+
+void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
+                        const QString& inserted, UndoAs undoAs)
+{
+    UndoStep step{position,
+                  m_model.text().mid(position, removed),
+                  inserted.size(),
+                  QString(),
+                  m_cursor.position,
+                  m_anchor,
+                  undoAs == UndoAs::Typing,
+                  undoAs == UndoAs::WithPrevious};
+    change.rows = TextModel::spanning(change.rows, m_model.replace(position, removed, inserted));
+    change.edits.append({position, step.removed, inserted});
+    m_redo.clear();
+    UndoStep* last =
+        m_undo.empty() || !m_undo.back().typing || !step.typing ? nullptr : &m_undo.back();
+    const bool typed = removed == 0 && !inserted.isEmpty();
+    const bool deleted = removed > 0 && inserted.isEmpty();
+    if (last && typed && last->insertedLength > 0 &&
+        last->position + last->insertedLength == position) {
+        last->insertedLength += inserted.size();
+    } else if (last && deleted && last->insertedLength == 0 &&
+               position + removed == last->position) {
+        last->removed.prepend(step.removed);
+        last->position = position;
+    } else if (last && deleted && last->insertedLength == 0 && position == last->position) {
+        last->removed.append(step.removed);
+    } else {
+        m_undo.push_back(std::move(step));
+    }
+}
+
+void TextDocument::settle(Change& change, TextModel::Rows before, qsizetype anchor,
+                          qsizetype cursor)
+{
+    m_cursor = {cursor};
+    m_anchor = anchor;
+    change.rows = TextModel::spanning(TextModel::spanning(change.rows, before), selectionRows());
+}
+
+TextDocument::Change TextDocument::replace(qsizetype position, qsizetype removed,
+                                           const QString& given, UndoAs undoAs)
+{
+    position = std::clamp<qsizetype>(position, 0, size());
+    removed = std::clamp<qsizetype>(removed, 0, size() - position);
+    const QString inserted = withLineFeeds(given);
+    if (removed == 0 && inserted.isEmpty())
+        return {};
+    Change change;
+    const TextModel::Rows before = selectionRows();
+    edit(change, position, removed, inserted, undoAs);
+    const qsizetype after = position + inserted.size();
+    settle(change, before, after, after);
+    return change;
+}
+
+TextDocument::Change TextDocument::replaceSelection(const QString& text, UndoAs undoAs)
+{
+    return replace(selectionStart(), selectionEnd() - selectionStart(), text, undoAs);
+}
+
+TextDocument::Change TextDocument::removeTowards(qsizetype to)
+{
+    if (hasSelection())
+        return replaceSelection(QString(), UndoAs::OwnStep);
+    const qsizetype at = cursor();
+    to = std::clamp<qsizetype>(to, 0, size());
+    if (to == at)
+        return {};
+    return replace(std::min(to, at), std::abs(to - at), QString(), UndoAs::Typing);
+}
+
+TextDocument::Change TextDocument::replaceRange(qsizetype start, qsizetype end,
+                                                const QString& given)
+{
+    const QString text = withLineFeeds(given);
+    start = std::clamp<qsizetype>(start, 0, size());
+    end = std::clamp<qsizetype>(end, start, size());
+    if (end == start && text.isEmpty())
+        return {};
+    // A place in what is replaced, or where the new text goes, ends up after the new text.
+    const auto moved = [&](qsizetype place) {
+        if (place < start)
+            return place;
+        return place <= end ? start + text.size() : place - (end - start) + text.size();
+    };
+    const qsizetype anchor = moved(m_anchor);
+    const qsizetype cursor = moved(m_cursor.position);
+    Change change;
+    const TextModel::Rows before = selectionRows();
+    edit(change, start, end - start, text, UndoAs::OwnStep);
+    settle(change, before, anchor, cursor);
+    return change;
+}
+
+TextDocument::Change TextDocument::drop(qsizetype at, const QString& given,
+                                        std::pair<qsizetype, qsizetype> moved)
+{
+    const QString text = withLineFeeds(given);
+    Change change;
+    const TextModel::Rows before = selectionRows();
+    at = std::clamp<qsizetype>(at, 0, size());
+    edit(change, at, 0, text, UndoAs::OwnStep);
+    const auto [from, to] = moved;
+    if (from >= to) {
+        settle(change, before, at + text.size(), at + text.size());
+        return change;
+    }
+    const qsizetype shift = at < from ? text.size() : 0;
+    edit(change, from + shift, to - from, QString(), UndoAs::WithPrevious);
+    const qsizetype start = at < from ? at : at - (to - from);
+    settle(change, before, start, start + text.size());
+    return change;
+}
+
+TextDocument::Change TextDocument::undo()
+{
+    Change change;
+    if (m_undo.empty())
+        return change;
+    const TextModel::Rows before = selectionRows();
+    const bool withPrevious = m_undo.back().withPrevious;
+    undoOne(change);
+    if (withPrevious && !m_undo.empty())
+        undoOne(change);
+    change.rows = TextModel::spanning(TextModel::spanning(change.rows, before), selectionRows());
+    return change;
+}
+
+TextDocument::Change TextDocument::redo()
+{
+    Change change;
+    if (m_redo.empty())
+        return change;
+    const TextModel::Rows before = selectionRows();
+    redoOne(change);
+    if (!m_redo.empty() && m_redo.back().withPrevious)
+        redoOne(change);
+    change.rows = TextModel::spanning(TextModel::spanning(change.rows, before), selectionRows());
+    return change;
+}
+
+void TextDocument::undoOne(Change& change)
+{
+    UndoStep step = std::move(m_undo.back());
+    m_undo.pop_back();
+    step.inserted = m_model.text().mid(step.position, step.insertedLength);
+    change.rows = TextModel::spanning(
+        change.rows, m_model.replace(step.position, step.insertedLength, step.removed));
+    change.edits.append({step.position, step.inserted, step.removed});
+    m_cursor = {std::min(step.cursorBefore, size())};
+    m_anchor = std::min(step.anchorBefore, size());
+    m_redo.push_back(std::move(step));
+}
+
+void TextDocument::redoOne(Change& change)
+{
+    UndoStep step = std::move(m_redo.back());
+    m_redo.pop_back();
+    change.rows = TextModel::spanning(
+        change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));
+    change.edits.append({step.position, step.removed, step.inserted});
+    step.inserted.clear();
+    step.typing = false;
+    m_cursor = {step.position + step.insertedLength};
+    m_anchor = m_cursor.position;
+    m_undo.push_back(std::move(step));
+}
+
+} // namespace orvak

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "TextModel.h"
+
+#include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace orvak {
+
+// The text box's document: its text and rows (TextModel), the cursor and the selection's
+// other end (the anchor), and the edits Undo and Redo walk, with the rules that join a run
+// of typing into one step. Every edit goes through here and says what it changed; drawing,
+// keys and what others are told of a change are the view's (HtmlBox).
+//
+// The text keeps '\n' alone between lines: every line break of a text given (CR LF, a lone CR,
+// U+2028, U+2029) becomes one.
+class TextDocument {
+public:
+    // An edit made: `removed` units at `position` replaced by `inserted`. The strings share
+    // what the document keeps for Undo and what the caller gave: nothing is copied for them.
+    struct Edited {
+        qsizetype position = 0;
+        QString removed;
+        QString inserted;
+    };
+    // What an edit of the document changed: the edits in the order they were made (Undo of
+    // a step made of two gives two), and the rows that may look different, those of the
+    // selection before and after among them.
+    struct Change {
+        QVarLengthArray<Edited, 2> edits;
+        TextModel::Rows rows{std::numeric_limits<int>::max(), -1};
+    };
+    // A cursor move: the rows of the selection before and after (the cursor's row where
+    // nothing is selected), the only ones that may look different.
+    struct Moved {
+        TextModel::Rows before;
+        TextModel::Rows after;
+    };
+
+    // How an edit is undone. Typing runs (the first key of one may replace a selection) and
+    // runs of Backspace or Delete are taken back as one step; a command's edit is a step of
+    // its own, or one with the edit before it.
+    enum class UndoAs { Typing, OwnStep, WithPrevious };
+    // Whether setText keeps the old text to tell of it (a screen reader listens): a copy.
+    enum class OldText { Dropped, Kept };
+
+    TextDocument() = default;
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    const TextModel& model() const { return m_model; }
+    // The model for its layout: the width and font it wraps to, and wrapping while idle.
+    // Edits of the text go through the document.
+    TextModel& model() { return m_model; }
+    const TextStore& text() const { return m_model.text(); }
+    qsizetype size() const { return m_model.size(); }
+    // The text in pieces to be read in order, without a copy; valid until the next edit.
+    std::vector<QStringView> pieces() const;
+
+    qsizetype cursor() const { return m_cursor.position; }
+    Place cursorPlace() const { return m_cursor; }
+    // The other end of the selection; the cursor's position when nothing is selected.
+    qsizetype anchor() const { return m_anchor; }
+    bool hasSelection() const { return m_cursor.position != m_anchor; }
+    qsizetype selectionStart() const { return std::min(m_cursor.position, m_anchor); }
+    qsizetype selectionEnd() const { return std::max(m_cursor.position, m_anchor); }
+    QString selectedText() const;
+    // The rows from the selection's start to its end; the cursor's row when none.
+    TextModel::Rows selectionRows() const;
+    // Selects from `anchor` to the cursor at `cursor`, both kept inside the text.
+    Moved select(qsizetype anchor, Place cursor);
+
+    // Replaces the whole text; Undo cannot go back past it. The cursor goes to the start.
+    Change setText(const QString& text, OldText old);
+    // Replaces `removed` units at `position` (both kept inside the text); the cursor goes
+    // after what was inserted. Replacing nothing with nothing changes nothing.
+    Change replace(qsizetype position, qsizetype removed, const QString& inserted, UndoAs undoAs);
+    // Typing, pasting, a line break: over the selection.
+    Change replaceSelection(const QString& text, UndoAs undoAs);
+    // Empties the text as one step for Undo.
+    Change clear() { return replace(0, size(), QString(), UndoAs::OwnStep); }
+    // Backspace and Delete: the selection when there is one, else up to `to`.
+    Change removeTowards(qsizetype to);
+    // Replaces text[start, end) (clamped to the text), the cursor and selection staying
+    // with the text around them, as a text cursor does when others edit.
+    Change replaceRange(qsizetype start, qsizetype end, const QString& text);
+    // Text dropped at `at`. `moved`, when not empty, is taken away in the same step for
+    // Undo and the dropped text is selected; otherwise the cursor goes after it. Undo brings
+    // back the selection as it was before the drop.
+    Change drop(qsizetype at, const QString& text, std::pair<qsizetype, qsizetype> moved);
+
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    // One step back or forward; the cursor and the selection as they were before it, or
+    // after the text it puts back.
+    Change undo();
+    Change redo();
+
+private:
+    // One step as Undo takes it back: what was removed, and how much was put in.
+    struct UndoStep {
+        qsizetype position;
+        QString removed;
+        qsizetype insertedLength;
+        QString inserted; // kept only while the step waits to be redone
+        qsizetype cursorBefore;
+        qsizetype anchorBefore;
+        bool typing;
+        bool withPrevious;
+    };
+
+    // The edit alone, recorded for Undo, added to `change`; the cursor stays where it was.
+    void edit(Change& change, qsizetype position, qsizetype removed, const QString& inserted,
+              UndoAs undoAs);
+    // The selection is now from `anchor` to `cursor`: its rows before and after go into
+    // `change`, taken before the edit as `before`.
+    void settle(Change& change, TextModel::Rows before, qsizetype anchor, qsizetype cursor);
+    void undoOne(Change& change);
+    void redoOne(Change& change);
+
+    TextModel m_model;
+    Place m_cursor;
+    qsizetype m_anchor = 0;
+    std::vector<UndoStep> m_undo;
+    std::vector<UndoStep> m_redo;
+};
+
+} // namespace orvak
