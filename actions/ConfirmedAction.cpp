@@ -1,3 +1,4 @@
+// Actions that ask first: the Yes/No question, the effect only on Yes, then the success box.
 #include "ConfirmedAction.h"
 
 namespace orvak {

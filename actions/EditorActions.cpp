@@ -1,3 +1,5 @@
+// What the main window's buttons do: save the text to the two files, preview, open the web site,
+// clear, quit.
 #include "EditorActions.h"
 
 #include "ConfirmedAction.h"

@@ -1,3 +1,4 @@
+// What the folder options window's buttons do to the storage folder.
 #include "FolderActions.h"
 
 #include "ConfirmedAction.h"

@@ -1,3 +1,4 @@
+// A push button whose caption wraps word by word, its picture, when it has one, above it.
 #include "CaptionButton.h"
 
 #include <QStyleOptionButton>

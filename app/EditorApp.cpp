@@ -1,3 +1,4 @@
+// The program: its two windows, the platform they act through, and the order they show in.
 #include "EditorApp.h"
 
 #include "EditorActions.h"

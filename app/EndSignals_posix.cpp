@@ -1,3 +1,4 @@
+// SIGTERM, SIGHUP and SIGINT end the program between two things it does, a save finished first.
 #include "EndSignals.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Windows sends a desktop program none of the end signals: nothing to watch.
 #include "EndSignals.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The error box for a failed action: what could not be done, where, why, and the way out.
 #include "FailureReport.h"
 
 #include "Layouts.h"

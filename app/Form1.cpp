@@ -1,3 +1,4 @@
+// The main window: the text box and the buttons around it, each wired to its action.
 #include "Form1.h"
 
 #include "CaptionButton.h"

@@ -1,3 +1,4 @@
+// The folder options window: its buttons, each wired to its action on the storage folder.
 #include "Form2.h"
 
 #include "FolderActions.h"

@@ -1,3 +1,4 @@
+// The two windows' layouts as data: every control's name, place, caption, font and colours.
 #include "Layouts.h"
 
 #include "Names.h"

@@ -1,3 +1,4 @@
+// A clear message, not a crash, when the program starts where no display can be reached.
 #include "NoDisplayGuard.h"
 
 #include <QList>

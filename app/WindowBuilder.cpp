@@ -1,3 +1,4 @@
+// Builds a window's controls from its layout and wires their clicks.
 #include "WindowBuilder.h"
 
 #include "CaptionButton.h"

@@ -1,3 +1,4 @@
+// The program's entry: the platform chosen once, then the windows.
 #include "DesktopPlatform.h"
 #include "EditorApp.h"
 #include "EndSignals.h"

@@ -1,3 +1,4 @@
+// The text as one line of a Windows-1252 file: CR LF line breaks, references for the rest.
 #include "AnsiEncoder.h"
 
 #include <QChar>

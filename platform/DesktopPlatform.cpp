@@ -1,3 +1,4 @@
+// The running program's platform: Qt message boxes, the system's opener, the file system.
 #include "DesktopPlatform.h"
 
 #include "MessageBoxes.h"

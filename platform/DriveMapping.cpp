@@ -1,3 +1,4 @@
+// Where the storage folder's drive letter lies on this system.
 #include "DriveMapping.h"
 #include "PlatformError.h"
 

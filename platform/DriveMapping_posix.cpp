@@ -1,3 +1,4 @@
+// Where "c:\" lies on Linux: a folder in the user's data folder ($XDG_DATA_HOME).
 #include "DriveMapping.h"
 
 #include <QDir>

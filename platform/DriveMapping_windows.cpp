@@ -1,3 +1,4 @@
+// Where "c:\" lies on Windows: the drive itself.
 #include "DriveMapping.h"
 
 namespace orvak {

@@ -1,3 +1,4 @@
+// Files and folders for the actions: create, list, empty, remove, with the system's errors kept.
 #include "FileService.h"
 
 #include "AnsiEncoder.h"

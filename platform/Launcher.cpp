@@ -1,3 +1,4 @@
+// Hands a page or an address to the system's browser.
 #include "Launcher.h"
 
 #include "PlatformError.h"

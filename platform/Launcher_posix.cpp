@@ -1,3 +1,4 @@
+// The opener on Linux: the desktop's opener, started detached.
 #include "Launcher.h"
 #include "PlatformError.h"
 

@@ -1,3 +1,4 @@
+// The opener on Windows: explorer.exe from the Windows folder, given one quoted argument.
 #include "Launcher.h"
 #include "PlatformError.h"
 

@@ -1,3 +1,4 @@
+// The program's message boxes, with their captions, buttons and icons.
 #include "MessageBoxes.h"
 
 #include "Platform.h"

@@ -1,3 +1,4 @@
+// A failure of the system, with its code and its words, as the actions report it.
 #include "PlatformError.h"
 
 namespace orvak {

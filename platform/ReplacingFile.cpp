@@ -1,3 +1,4 @@
+// A file replaced whole or not at all: written beside it, then put in its place.
 #include "ReplacingFile.h"
 
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// Replacing a file on Linux: a temporary file beside it, fdatasync, renameat, fsync of the folder.
 #include "ReplacingFile.h"
 
 #include <QFile>

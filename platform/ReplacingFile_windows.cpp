@@ -1,3 +1,4 @@
+// Replacing a file on Windows: a temporary file beside it, FlushFileBuffers, MoveFileEx.
 #include "ReplacingFile.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// What a save needs to know of the file it replaces on Linux: write access, permission bits.
 #include "SaveSupport.h"
 
 #include <QFile>

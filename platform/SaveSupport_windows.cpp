@@ -1,3 +1,4 @@
+// What a save needs to know of the file it replaces on Windows: write access, attributes.
 #include "SaveSupport.h"
 
 #include <QFileInfo>

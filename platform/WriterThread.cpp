@@ -1,3 +1,4 @@
+// Buffers written to a file on a thread of their own, two taking turns.
 #include "WriterThread.h"
 
 #include <system_error>

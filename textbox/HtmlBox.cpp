@@ -1,3 +1,5 @@
+// The text box widget: keys, mouse, input methods and drag and drop made into edits of its
+// document; rows laid out and painted.
 #include "HtmlBox.h"
 
 #include "HtmlBoxAccessible.h"

@@ -1,3 +1,4 @@
+// A scroll bar that changes its range and value as one, without a picture in between.
 #include "SteadyScrollBar.h"
 
 #include <QGuiApplication>

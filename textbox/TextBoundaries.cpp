@@ -1,3 +1,4 @@
+// Clusters and words of a line, found with Qt's Unicode rules in a window around the place.
 #include "TextBoundaries.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,4 @@
+// The text's lines and how each wraps into rows at the box's width, kept up edit by edit.
 #include "TextModel.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,4 @@
+// The text in a gap buffer: edits where the cursor is cost the edit, not the text.
 #include "TextStore.h"
 
 #include <algorithm>

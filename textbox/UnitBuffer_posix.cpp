@@ -1,3 +1,4 @@
+// Memory for the text's UTF-16 units on Linux: runs of megabytes asked into huge pages.
 #include "UnitBuffer.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Memory for the text's UTF-16 units on Windows: plain allocations.
 #include "UnitBuffer.h"
 
 namespace orvak {

@@ -1,3 +1,4 @@
+// Answers the message boxes a test expects, and fails on those it does not.
 #include "BoxAnswerer.h"
 
 #include <QAbstractButton>

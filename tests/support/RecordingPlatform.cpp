@@ -1,3 +1,4 @@
+// A platform that records every call, for the actions' tests.
 #include "RecordingPlatform.h"
 
 namespace orvak::test {

@@ -1,3 +1,4 @@
+// A data folder of a test's own, so that no test touches the user's.
 #include "TempDataHome.h"
 
 #include <QFile>
