@@ -91,6 +91,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    static constexpr int kMargin = 4; // around the text, inside the viewport
+
     enum class Move {
         Left,
         Right,

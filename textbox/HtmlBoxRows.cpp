@@ -1,0 +1,326 @@
+// The text box's rows on screen: where each row and place shows, how a row is laid out and
+// painted, and scrolling that keeps whole rows in view.
+#include "HtmlBox.h"
+#include "SteadyScrollBar.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace orvak {
+namespace {
+
+// Whether text[from, to) reads right to left: its first strong character outside isolates
+// is right-to-left (as QString::isRightToLeft decides). Read no further than that character.
+bool startsRightToLeft(const TextStore& text, qsizetype from, qsizetype to)
+{
+    int isolates = 0;
+    for (qsizetype at = from; at < to; ++at) {
+        char32_t ch = text.at(at).unicode();
+        if (QChar::isHighSurrogate(ch) && at + 1 < to && text.at(at + 1).isLowSurrogate())
+            ch = QChar::surrogateToUcs4(char16_t(ch), text.at(++at).unicode());
+        switch (QChar::direction(ch)) {
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+            ++isolates;
+            break;
+        case QChar::DirPDI:
+            isolates = std::max(0, isolates - 1);
+            break;
+        case QChar::DirL:
+            if (isolates == 0)
+                return false;
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (isolates == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Whether Qt draws these characters as it would shape them (with kerning off) when told to
+// skip shaping, which lays a row out in three quarters of the time: Latin, Greek, Cyrillic
+// and Armenian letters without combining marks, punctuation, currency and letterlike signs,
+// number forms, arrows. Qt would also skip shaping some scripts that need it (Arabic letters
+// would not join), and marks would not be placed by the font's rules.
+bool drawnAloneAsShaped(QStringView text)
+{
+    static constexpr std::pair<char16_t, char16_t> kRanges[] = {
+        {0x0000, 0x02FF}, {0x0370, 0x0482}, {0x048A, 0x058F}, {0x2000, 0x20CF}, {0x2100, 0x21FF}};
+    return std::all_of(text.begin(), text.end(), [](QChar ch) {
+        return std::any_of(std::begin(kRanges), std::end(kRanges),
+                           [unit = ch.unicode()](auto range) {
+                               return unit >= range.first && unit <= range.second;
+                           });
+    });
+}
+
+} // namespace
+
+// ---- geometry: rows on screen ---------------------------------------------------------
+
+int HtmlBox::scrolledTo() const
+{
+    return m_scrollBar->value() - kMargin;
+}
+
+int HtmlBox::rowY(int row) const
+{
+    return model().rowTop(row) - scrolledTo();
+}
+
+int HtmlBox::preeditOffset(LineRow row) const
+{
+    if (m_preedit.text.isEmpty() || model().lineRowOf(cursorPlace()) != row)
+        return -1;
+    return int(m_document.cursor() - model().rowStart(row.line, row.rowInLine));
+}
+
+std::unique_ptr<QTextLayout> HtmlBox::rowLayout(LineRow row) const
+{
+    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+    const QString text = m_document.text().mid(start, end - start);
+    const int preedit = preeditOffset(row);
+    const bool plain = preedit < 0 && drawnAloneAsShaped(text);
+    auto layout = std::make_unique<QTextLayout>(text, plain ? m_plainFont : m_textFont);
+    // Every row of a line takes the line's direction: a right-to-left line's rows stand at
+    // the right edge, the white space that ends them hanging past the left one.
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(m_advances->tabStop());
+    const bool rightToLeft = lineIsRightToLeft(row.line);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    if (preedit >= 0) {
+        layout->setPreeditArea(preedit, m_preedit.text);
+        QList<QTextLayout::FormatRange> formats = m_preedit.formats;
+        for (QTextLayout::FormatRange& range : formats)
+            range.start += preedit;
+        layout->setFormats(formats);
+    }
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setLineWidth(std::max(1.0, model().width()));
+    layout->endLayout();
+    return layout;
+}
+
+double HtmlBox::xOf(Place place) const
+{
+    const LineRow row = model().lineRowOf(place);
+    const auto layout = rowLayout(row);
+    int at = int(place.position - model().rowStart(row.line, row.rowInLine));
+    if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
+        at += place.position == m_document.cursor() ? m_preedit.cursor : int(m_preedit.text.size());
+    return layout->lineAt(0).cursorToX(at);
+}
+
+Place HtmlBox::placeInRow(int index, double x, bool onCharacter) const
+{
+    const LineRow row = model().lineRowOf(std::clamp(index, 0, model().rowCount() - 1));
+    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const auto layout = rowLayout(row);
+    qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5),
+                                               onCharacter ? QTextLine::CursorOnCharacter
+                                                           : QTextLine::CursorBetweenCharacters);
+    if (const int preedit = preeditOffset(row); preedit >= 0 && at > preedit)
+        at = std::max<qsizetype>(preedit, at - m_preedit.text.size());
+    const Place end = rowEndPlace(row);
+    if (start + at >= end.position)
+        return end;
+    return {start + at};
+}
+
+Place HtmlBox::rowEndPlace(LineRow row) const
+{
+    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+    if (row.rowInLine + 1 == model().rowsIn(row.line))
+        return {end};
+    // A row that wraps after white space ends before it, as the space hangs past the edge;
+    // one that wraps inside a word ends after its last character, on this row.
+    if (m_document.text().at(end - 1).isSpace())
+        return {end - 1};
+    return {end, true};
+}
+
+Place HtmlBox::placeAt(QPoint point, bool onCharacter) const
+{
+    const int row = model().rowAtY(point.y() + scrolledTo());
+    if (row >= model().rowCount())
+        return {m_document.size()};
+    return placeInRow(row, point.x() - kMargin, onCharacter);
+}
+
+QRect HtmlBox::characterRect(qsizetype position) const
+{
+    if (position < 0 || position >= m_document.size())
+        return QRect();
+    const Place place{position};
+    const LineRow row = model().lineRowOf(place);
+    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const auto layout = rowLayout(row);
+    const QTextLine line = layout->lineAt(0);
+    const int from = int(position - start);
+    const int to =
+        m_document.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
+    const double left = std::min(line.cursorToX(from), line.cursorToX(to));
+    const double right = std::max(line.cursorToX(from), line.cursorToX(to));
+    return QRect(kMargin + int(left), rowY(model().rowOf(place)),
+                 std::max(1, int(std::ceil(right - left))), model().rowHeightOf(row.line));
+}
+
+qsizetype HtmlBox::positionAt(QPoint point) const
+{
+    return viewport()->rect().contains(point) ? placeAt(point, true).position : -1;
+}
+
+int HtmlBox::cursorRowHeight() const
+{
+    return model().rowHeightOf(model().lineOf(m_document.cursor()));
+}
+
+QRect HtmlBox::cursorRect() const
+{
+    return QRect(kMargin + int(xOf(cursorPlace())), rowY(cursorRow()), 1, cursorRowHeight());
+}
+
+void HtmlBox::ensureCursorVisible()
+{
+    const int top = kMargin + model().rowTop(cursorRow());
+    ensureVisible(top, top + cursorRowHeight());
+}
+
+void HtmlBox::ensureVisible(int top, int bottom)
+{
+    if (top < m_scrollBar->value())
+        m_scrollBar->setValue(wholeRowsNear(top));
+    else if (bottom > m_scrollBar->value() + viewport()->height())
+        m_scrollBar->setValue(wholeRowsFrom(bottom - viewport()->height()));
+}
+
+void HtmlBox::showRange(qsizetype start, qsizetype end)
+{
+    const int top = kMargin + model().rowTop(model().rowOf(Place{start}));
+    const int bottom = kMargin + model().rowTop(model().rowOf(Place{end}) + 1);
+    // As much of it as fits, from its start.
+    ensureVisible(top, std::min(bottom, top + viewport()->height() - 2 * kMargin));
+}
+
+// The box scrolled to a row's top shows it whole at the top. The first row is shown with the
+// margin above it.
+int HtmlBox::wholeRowsFrom(int value) const
+{
+    if (value <= 0)
+        return 0;
+    int row = model().rowAtY(value - kMargin);
+    if (row < model().rowCount() && kMargin + model().rowTop(row) < value)
+        ++row;
+    return row == 0 ? 0 : kMargin + model().rowTop(row);
+}
+
+int HtmlBox::wholeRowsNear(int value) const
+{
+    if (value <= kMargin)
+        return 0;
+    int row = model().rowAtY(value - kMargin);
+    if (row < model().rowCount() &&
+        value - kMargin - model().rowTop(row) > model().rowHeightOf(model().lineOfRow(row)) / 2)
+        ++row;
+    return row == 0 ? 0 : kMargin + model().rowTop(row);
+}
+
+bool HtmlBox::lineIsRightToLeft(int line) const
+{
+    // Asked for every row drawn; a line without a strong character is read to its end.
+    if (m_direction.line != line || m_direction.revision != model().revision()) {
+        const qsizetype start = model().lineStart(line);
+        m_direction = {line, model().revision(),
+                       startsRightToLeft(m_document.text(), start, model().lineEnd(line))};
+    }
+    return m_direction.rightToLeft;
+}
+
+std::vector<qsizetype> HtmlBox::shownRows() const
+{
+    const int scroll = scrolledTo();
+    const int first = std::min(model().rowAtY(scroll), model().rowCount() - 1);
+    // How far the first row is scrolled, then where each row on screen starts, and the next.
+    std::vector<qsizetype> shown{scroll - model().rowTop(first)};
+    const int bottom = scroll + viewport()->height();
+    for (int row = first; row < model().rowCount(); ++row) {
+        const LineRow at = model().lineRowOf(row);
+        shown.push_back(model().rowStart(at.line, at.rowInLine));
+        if (model().rowTop(row) > bottom)
+            break;
+    }
+    return shown;
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+void HtmlBox::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setFont(m_textFont);
+
+    const int first = model().rowAtY(event->rect().top() + scrolledTo());
+    const int last =
+        std::min(model().rowCount() - 1, model().rowAtY(event->rect().bottom() + scrolledTo()));
+    const qsizetype selectionStart = m_document.selectionStart();
+    const qsizetype selectionEnd = m_document.selectionEnd();
+    const int caretRow = cursorRow();
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+
+    for (int index = first; index <= last; ++index) {
+        const LineRow row = model().lineRowOf(index);
+        const qsizetype start = model().rowStart(row.line, row.rowInLine);
+        const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+        const auto layout = rowLayout(row);
+        // Every row of a line has its baseline as far down as the line's tallest character
+        // needs: rows of the font's own characters in a taller line too.
+        const int top = rowY(index);
+        const int height = model().rowHeightOf(row.line);
+        const double baseline = m_advances->ascent() + model().extentOfLine(row.line).above;
+        const QPointF origin(kMargin, top + std::max(0.0, baseline - layout->lineAt(0).ascent()));
+        QList<QTextLayout::FormatRange> selections;
+        if (selectionStart < end && selectionEnd > start) {
+            const qsizetype from = std::max(selectionStart, start);
+            selections.append(
+                {int(from - start), int(std::min(selectionEnd, end) - from), selected});
+        }
+        layout->draw(&painter, origin, selections);
+        const bool selectsBreak = selectionStart <= end && selectionEnd > end &&
+                                  row.rowInLine + 1 == model().rowsIn(row.line);
+        if (selectsBreak) {
+            // A selected line break shows as a little block after the line's end: to the
+            // left of a right-to-left line.
+            const QTextLine text = layout->lineAt(0);
+            const double x = kMargin + text.cursorToX(text.textLength());
+            const double left = lineIsRightToLeft(row.line) ? x - height / 2.0 : x;
+            painter.fillRect(QRectF(left, top, height / 2.0, height),
+                             palette().brush(QPalette::Highlight));
+        }
+        const bool preedit = !m_preedit.text.isEmpty();
+        if (m_cursorShown && index == caretRow && (!preedit || m_preedit.cursorShown)) {
+            const int at = int(m_document.cursor() - start) + (preedit ? m_preedit.cursor : 0);
+            layout->drawCursor(&painter, origin, at, 1);
+        }
+    }
+}
+
+} // namespace orvak
