@@ -37,8 +37,10 @@ Subject subjectOf(const QString& operation)
     return Subject::File;
 }
 
-QString headline(Subject subject)
+QString headline(Subject subject, FailureCause cause)
 {
+    if (subject == Subject::File && cause == FailureCause::NotConfirmed)
+        return QStringLiteral("The file was saved, but it may not be on the disk.");
     switch (subject) {
     case Subject::File:
         return QStringLiteral("The file could not be saved.");
@@ -102,9 +104,13 @@ QString wayOut(Subject subject, const PlatformError& error)
         return QStringLiteral("Install the program (on Linux it comes with xdg-utils), then try "
                               "again.");
     case FailureCause::IsALink:
-        return QStringLiteral("The program never writes through a link to a place outside the "
-                              "storage folder. Put the real folder or file in place of the "
-                              "link, then try again.");
+        return QStringLiteral("The program never changes anything through a link to a place "
+                              "outside the storage folder. Put the real folder or file in place "
+                              "of the link, then try again.");
+    case FailureCause::NotConfirmed:
+        return QStringLiteral("The page was replaced by the new one, but the system could not "
+                              "confirm that it is on the disk. Save again; if this comes back, "
+                              "check the disk.");
     case FailureCause::Other:
         break;
     }
@@ -116,7 +122,7 @@ QString wayOut(Subject subject, const PlatformError& error)
 Message describeFailure(const PlatformError& error, const QString& action)
 {
     const Subject subject = subjectOf(error.operation());
-    QStringList parts{headline(subject)};
+    QStringList parts{headline(subject, error.cause())};
     QString where = error.subject();
     if (!error.hostPath().isEmpty() && !samePlace(error.hostPath(), error.subject()))
         where += QStringLiteral("\n(on this computer: %1)")
@@ -127,7 +133,9 @@ Message describeFailure(const PlatformError& error, const QString& action)
     const QString way = wayOut(subject, error);
     if (!way.isEmpty())
         parts << way;
-    if (subject == Subject::File)
+    if (subject == Subject::File && error.cause() == FailureCause::NotConfirmed)
+        parts << QStringLiteral("Your text is still in the text box.");
+    else if (subject == Subject::File)
         parts << QStringLiteral("Any earlier saved file is unchanged, and your text is still in "
                                 "the text box.");
     return {parts.join(QStringLiteral("\n\n")), action + QStringLiteral(" failed")};

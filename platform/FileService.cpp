@@ -34,7 +34,7 @@ FailureCause causeOf(const std::error_code& error)
         return FailureCause::NotEmpty;
     if (error == std::errc::file_exists)
         return FailureCause::AlreadyExists;
-    if (error == std::errc::no_space_on_device || error == std::errc::file_too_large)
+    if (isOutOfSpace(error))
         return FailureCause::NoSpace;
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
         return FailureCause::AccessDenied;
@@ -49,7 +49,7 @@ QString reasonOf(const std::error_code& error)
 }
 
 // What stands at a host path, without following a final symbolic link.
-enum class Entry { Missing, Folder, Other };
+enum class Entry { Missing, Folder, Link, Other };
 
 Entry entryAt(const QString& hostPath)
 {
@@ -57,7 +57,9 @@ Entry entryAt(const QString& hostPath)
     const fs::file_status status = fs::symlink_status(toFsPath(hostPath), error);
     if (error || status.type() == fs::file_type::not_found)
         return Entry::Missing;
-    return status.type() == fs::file_type::directory ? Entry::Folder : Entry::Other;
+    if (status.type() == fs::file_type::directory)
+        return isLink(hostPath) ? Entry::Link : Entry::Folder; // a junction on Windows
+    return status.type() == fs::file_type::symlink ? Entry::Link : Entry::Other;
 }
 
 // Why a folder cannot be used as one: missing, or a file in its place.
@@ -69,6 +71,9 @@ void requireFolder(const QString& operation, const QString& windowsPath, const Q
     case Entry::Missing:
         throw PlatformError(operation, windowsPath, hostPath, FailureCause::FolderMissing,
                             QStringLiteral("the folder does not exist"));
+    case Entry::Link:
+        throw PlatformError(operation, windowsPath, hostPath, FailureCause::IsALink,
+                            QStringLiteral("a link stands where the folder should be"));
     case Entry::Other:
         throw PlatformError(operation, windowsPath, hostPath, FailureCause::NotAFolder,
                             QStringLiteral("a file stands where the folder should be"));
@@ -88,21 +93,24 @@ QString hostParent(const QString& hostPath)
     return QFileInfo(hostPath).absolutePath();
 }
 
-// The first symbolic link from below the drive's folder down to hostPath itself, or an
-// empty string.
-QString firstLinkOnTheWay(const QString& driveRoot, const QString& hostPath)
+// Every operation on the storage folder and its files stays inside it: a link from below the
+// drive's folder down to hostPath itself would lead elsewhere, so the operation is refused and
+// the link and what it points to are left as they are.
+void refuseLinksOnTheWay(const QString& operation, const QString& windowsPath,
+                         const QString& driveRoot, const QString& hostPath)
 {
     if (!hostPath.startsWith(driveRoot + QLatin1Char('/')))
-        return QString();
+        return;
     const QStringList components =
         hostPath.mid(driveRoot.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString path = driveRoot;
     for (const QString& component : components) {
         path += QLatin1Char('/') + component;
-        if (QFileInfo(path).isSymLink())
-            return path;
+        if (isLink(path)) {
+            throw PlatformError(operation, windowsPath, path, FailureCause::IsALink,
+                                QStringLiteral("a link stands on the way"));
+        }
     }
-    return QString();
 }
 
 bool matchesFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p)
@@ -145,21 +153,17 @@ void FileService::openForOutput(const QString& path)
     static const QString operation = QStringLiteral("OpenForOutput");
     m_output.reset();
     const QString host = m_drive.hostPath(path, operation);
-    // A link on the way would send the save outside the storage folder: it is refused, and
-    // the link and what it points to are left as they are.
-    if (const QString link = firstLinkOnTheWay(m_drive.driveRoot(), host); !link.isEmpty()) {
-        throw PlatformError(operation, path, link, FailureCause::IsALink,
-                            QStringLiteral("a symbolic link stands on the way to the file"));
-    }
+    refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
     m_keptPermissions = permissionBitsOf(host);
     // A file that may not be written is not replaced either: the save fails as opening it
     // for writing would.
     if (entryAt(host) == Entry::Other) {
         if (const std::error_code refused = writeAccessTo(host)) {
-            throw PlatformError(operation, path, host, causeOf(refused),
-                                refused == std::errc::read_only_file_system
-                                    ? reasonOf(refused)
-                                    : QStringLiteral("the file may not be written"));
+            const FailureCause cause = causeOf(refused);
+            throw PlatformError(operation, path, host, cause,
+                                cause == FailureCause::AccessDenied
+                                    ? QStringLiteral("the file may not be written")
+                                    : reasonOf(refused));
         }
     }
     auto output = std::make_unique<ReplacingFile>(host);
@@ -210,14 +214,22 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
         handOver();
     };
     const auto joins = [](QChar last) { return last == u'\r' || last.isHighSurrogate(); };
+    const auto pair = [](QChar first, QChar second) {
+        return (first == u'\r' && second == u'\n') ||
+               (first.isHighSurrogate() && second.isLowSurrogate());
+    };
     char16_t joint[2];
-    qsizetype carried = 0; // units of `joint` waiting for the next piece
+    qsizetype carried = 0; // units of `joint` waiting for the next piece (one at most)
     for (size_t i = 0; i < pieces.size(); ++i) {
         QStringView text = pieces[i];
         if (carried > 0 && !text.isEmpty()) {
-            joint[carried++] = text.front().unicode();
+            // The unit carried goes with the next piece's first only when the two are one
+            // (CR LF, a surrogate pair); otherwise alone, and the piece starts afresh.
+            if (pair(QChar(joint[0]), text.front())) {
+                joint[carried++] = text.front().unicode();
+                text = text.sliced(1);
+            }
             write(QStringView(joint, carried));
-            text = text.sliced(1);
             carried = 0;
         }
         if (i + 1 < pieces.size() && !text.isEmpty() && joins(text.back())) {
@@ -249,9 +261,18 @@ void FileService::closeOutput()
         throw PlatformError(operation, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
-    if (!m_output->commit(m_keptPermissions))
-        failOutput(operation);
-    m_output.reset();
+    if (m_output->commit(m_keptPermissions)) {
+        m_output.reset();
+        return;
+    }
+    if (m_output->placed()) {
+        // The new file is in the old one's place; only its being on the disk is unsure.
+        const QString reason = m_output->errorString();
+        m_output.reset();
+        throw PlatformError(operation, m_outputPath, m_outputHost, FailureCause::NotConfirmed,
+                            reason);
+    }
+    failOutput(operation);
 }
 
 void FileService::failOutput(const QString& operation)
@@ -267,6 +288,7 @@ void FileService::makeFolder(const QString& path)
 {
     static const QString operation = QStringLiteral("MakeFolder");
     const QString host = m_drive.hostPath(path, operation);
+    refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
     std::error_code error;
     if (fs::create_directory(toFsPath(host), error))
         return;
@@ -285,6 +307,7 @@ void FileService::removeFolder(const QString& path)
 {
     static const QString operation = QStringLiteral("RemoveFolder");
     const QString host = m_drive.hostPath(path, operation);
+    refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
     requireFolder(operation, path, host);
     std::error_code error;
     fs::remove(toFsPath(host), error);
@@ -308,28 +331,34 @@ void FileService::deleteFiles(const QString& pattern)
     const QString windowsFolder = pattern.left(cut);
     const QString wildcard = pattern.mid(cut);
     const QString folder = m_drive.hostPath(windowsFolder, operation);
+    refuseLinksOnTheWay(operation, windowsFolder, m_drive.driveRoot(), folder);
     requireFolder(operation, windowsFolder, folder);
 
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    int deleted = 0;
-    for (const QString& name : names) {
-        const QString host = folder + QLatin1Char('/') + name;
+    // Read with the system's own names, so that a name that is not UTF-8 is deleted too; a
+    // failure to read the folder is told as it is.
+    std::error_code error;
+    std::vector<fs::path> matching;
+    for (fs::directory_iterator entry(toFsPath(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
         // Folders, and links to folders, are never touched; a link to a file is removed
         // itself, never what it points to.
-        if (entryAt(host) == Entry::Folder || QFileInfo(host).isDir())
+        std::error_code unknown;
+        if (entry->is_directory(unknown))
             continue;
-        if (!matchesWildcard(name, wildcard))
-            continue;
-        std::error_code error;
-        fs::remove(toFsPath(host), error);
-        if (error) {
-            throw PlatformError(operation, windowsFolder + name, host, causeOf(error),
-                                reasonOf(error));
-        }
-        ++deleted;
+        if (matchesWildcard(shownName(entry->path().filename()), wildcard))
+            matching.push_back(entry->path());
     }
-    if (deleted == 0) {
+    if (error)
+        throw PlatformError(operation, windowsFolder, folder, causeOf(error), reasonOf(error));
+    for (const fs::path& path : matching) {
+        fs::remove(path, error);
+        if (error) {
+            const QString name = shownName(path.filename());
+            throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
+                                causeOf(error), reasonOf(error));
+        }
+    }
+    if (matching.empty()) {
         throw PlatformError(operation, pattern, folder, FailureCause::NoMatch,
                             QStringLiteral("no file matches"));
     }

@@ -17,7 +17,8 @@ enum class FailureCause {
     AccessDenied,    // permissions forbid it
     ReadOnlyDisk,    // the disk (the file system) may only be read
     ProgramNotFound, // the program to start is not there or cannot be run
-    IsALink,         // a symbolic link stands where the file or a folder on its way should be
+    IsALink,         // a link stands where the file or a folder on its way should be
+    NotConfirmed,    // the file is in its place, but the system could not confirm it is on disk
     Other,
 };
 

@@ -26,6 +26,9 @@ public:
     // puts it in the file's place and flushes the folder's entries.
     bool commit(int permissionBits);
 
+    // Whether the file is in its place: a commit that failed after it was (flushing the
+    // folder) leaves the new file, not the old one.
+    bool placed() const;
     std::error_code error() const { return m_error; }
     QString errorString() const;
 

@@ -11,16 +11,35 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace orvak {
 namespace {
+
+// A call retried while a signal interrupts it (EINTR), as POSIX allows for all but close().
+template <typename Call> auto retried(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Whether fchmod failed because the file system keeps no permission bits (FAT, some network
+// shares): the file is as the file system makes it, and the save goes on.
+bool hasNoPermissionBits(int error)
+{
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 // Removes what earlier saves of this file left in the folder: regular files with a name of
 // our temporaries' shape that no running save holds (each save holds its temporary locked).
 // Links and other entries are left alone, and nothing is followed.
 void removeLeftovers(int folder, const QString& name)
 {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listing =
+        retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (listing < 0)
         return;
     DIR* entries = ::fdopendir(listing);
@@ -31,17 +50,33 @@ void removeLeftovers(int folder, const QString& name)
     while (const dirent* entry = ::readdir(entries)) {
         if (!ReplacingFile::isTemporaryOf(QFile::decodeName(entry->d_name), name))
             continue;
-        const int file =
-            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int file = retried([&] {
+            return ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        });
         if (file < 0)
             continue;
         struct stat status {};
         if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-            ::flock(file, LOCK_EX | LOCK_NB) == 0)
+            retried([&] { return ::flock(file, LOCK_EX | LOCK_NB); }) == 0)
             ::unlinkat(folder, entry->d_name, 0);
         ::close(file);
     }
     ::closedir(entries);
+}
+
+// Whether a save holds the temporary it just made, locked, under its name.
+bool holdsItsTemporary(int folder, int file, const QByteArray& name)
+{
+    // Locked while the save lasts: another save of the same file leaves it alone. Where the
+    // file system has no locks, nothing more can be known.
+    if (retried([&] { return ::flock(file, LOCK_EX | LOCK_NB); }) != 0)
+        return errno != EWOULDBLOCK;
+    // Locked, and still the file of that name: no other save removed it before the lock.
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(file, &held) == 0 &&
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // A handle let go, when this ends, on a thread of its own, so that what its last close
@@ -100,8 +135,9 @@ ReplacingFile::~ReplacingFile()
 bool ReplacingFile::open()
 {
     System& s = *m_system;
-    s.folderHandle =
-        ::open(QFile::encodeName(s.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    s.folderHandle = retried([&] {
+        return ::open(QFile::encodeName(s.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
     if (s.folderHandle < 0) {
         m_error = std::error_code(errno, std::generic_category());
         return false;
@@ -117,19 +153,29 @@ bool ReplacingFile::open()
     removeLeftovers(s.folderHandle, s.name);
     for (int attempt = 0; attempt < 100; ++attempt) {
         s.temporary = temporaryNameFor(s.name);
-        s.file = ::openat(s.folderHandle, QFile::encodeName(s.temporary).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (s.file >= 0 || errno != EEXIST)
+        const QByteArray temporary = QFile::encodeName(s.temporary);
+        s.file = retried([&] {
+            return ::openat(s.folderHandle, temporary.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+        if (s.file < 0 && errno == EEXIST)
+            continue;
+        if (s.file < 0)
             break;
+        if (holdsItsTemporary(s.folderHandle, s.file, temporary))
+            return true;
+        // Another save took it for a leftover between its making and its lock (and has
+        // removed it, or is about to): another name.
+        ::close(std::exchange(s.file, -1));
     }
-    if (s.file < 0) {
-        m_error = std::error_code(errno, std::generic_category());
-        s.temporary.clear();
-        return false;
-    }
-    // Held while this save lasts: another save of the same file leaves it alone.
-    (void)::flock(s.file, LOCK_EX | LOCK_NB);
-    return true;
+    m_error = std::error_code(s.file < 0 ? errno : EEXIST, std::generic_category());
+    s.temporary.clear();
+    return false;
+}
+
+bool ReplacingFile::placed() const
+{
+    return m_system->placed;
 }
 
 bool ReplacingFile::write(const QByteArray& bytes)
@@ -167,9 +213,11 @@ bool ReplacingFile::commit(int permissionBits)
         m_error = std::error_code(errno, std::generic_category());
         return false;
     };
-    if (::fdatasync(s.file) != 0)
+    if (retried([&] { return ::fdatasync(s.file); }) != 0)
         return failed();
-    if (permissionBits >= 0 && ::fchmod(s.file, mode_t(permissionBits)) != 0)
+    if (permissionBits >= 0 &&
+        retried([&] { return ::fchmod(s.file, mode_t(permissionBits)); }) != 0 &&
+        !hasNoPermissionBits(errno))
         return failed();
     const int file = std::exchange(s.file, -1);
     if (::close(file) != 0)
@@ -181,14 +229,18 @@ bool ReplacingFile::commit(int permissionBits)
     const QByteArray name = QFile::encodeName(s.name);
     const ClosedInBackground replaced(
         ::openat(s.folderHandle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (::renameat(s.folderHandle, QFile::encodeName(s.temporary).constData(), s.folderHandle,
-                   name.constData()) != 0)
+    const QByteArray temporary = QFile::encodeName(s.temporary);
+    if (retried([&] {
+            return ::renameat(s.folderHandle, temporary.constData(), s.folderHandle,
+                              name.constData());
+        }) != 0)
         return failed();
     s.placed = true;
     // The new name is on the disk only once the folder is flushed too. Some file systems do
     // not flush folders (they answer EINVAL or ENOTSUP); there the rename is as safe as they
     // make it, and the save goes on.
-    if (::fsync(s.folderHandle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+    if (retried([&] { return ::fsync(s.folderHandle); }) != 0 && errno != EINVAL &&
+        errno != ENOTSUP && errno != EROFS)
         return failed();
     return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <system_error>
 
 namespace orvak {
 
-// What a save needs to know of the file it replaces, besides Qt's file classes.
+// What the file operations need to know of the system, besides Qt's file classes.
 
 // Why an existing file may not be written (a read-only file, or a read-only disk); no
 // error when it may.
@@ -13,5 +14,13 @@ std::error_code writeAccessTo(const QString& hostPath);
 
 // The permission bits of an existing file, or -1 where there is none (or none are kept).
 int permissionBitsOf(const QString& hostPath);
+// Whether a link stands at the path: a symbolic link; on Windows any reparse point (a
+// symbolic link, a junction, a mounted folder).
+bool isLink(const QString& hostPath);
+// Whether an error says the disk is full or the user's quota on it used up.
+bool isOutOfSpace(const std::error_code& error);
+// A name as the system holds it, for the user: on Linux bytes that are not UTF-8 stand as
+// replacement characters.
+QString shownName(const std::filesystem::path& name);
 
 } // namespace orvak

@@ -1,4 +1,4 @@
-// What a save needs to know of the file it replaces on Linux: write access, permission bits.
+// What the file operations need of Linux: write access, permission bits, links, names.
 #include "SaveSupport.h"
 
 #include <QFile>
@@ -21,6 +21,24 @@ int permissionBitsOf(const QString& hostPath)
     if (::lstat(QFile::encodeName(hostPath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
     return int(status.st_mode & 07777);
+}
+
+bool isLink(const QString& hostPath)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(hostPath).constData(), &status) == 0 &&
+           S_ISLNK(status.st_mode);
+}
+
+bool isOutOfSpace(const std::error_code& error)
+{
+    return error.category() == std::generic_category() &&
+           (error.value() == ENOSPC || error.value() == EDQUOT || error.value() == EFBIG);
+}
+
+QString shownName(const std::filesystem::path& name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name.native()));
 }
 
 } // namespace orvak

@@ -32,6 +32,14 @@ void FailureReportTest::wayOut_data()
         << "OpenForOutput" << folder << denied << "Check the permissions of the folder";
     QTest::newRow("read-only disk") << "CloseOutput" << page << int(FailureCause::ReadOnlyDisk)
                                     << "The storage folder is on a read-only disk";
+    QTest::newRow("page in place, the folder's flush failed")
+        << "CloseOutput" << page << int(FailureCause::NotConfirmed)
+        << "The page was replaced by the new one, but the system could not confirm";
+    QTest::newRow("quota or full disk")
+        << "WriteLine" << page << int(FailureCause::NoSpace) << "Make room on the disk";
+    QTest::newRow("a link on the way to the folder")
+        << "DeleteFiles" << folder << int(FailureCause::IsALink)
+        << "never changes anything through a link";
     QTest::newRow("folder not to be made") << "MakeFolder"
                                            << "c:\\Program Files\\Orvak HTML editor" << denied
                                            << "Check the permissions of the folder";
@@ -50,6 +58,10 @@ void FailureReportTest::wayOut()
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QCOMPARE(message.prompt.count(subject), 1);
     QCOMPARE(message.prompt.count(QDir::toNativeSeparators(host)), 1);
+    // Only a save that did not replace the page says that the earlier one is unchanged.
+    QCOMPARE(message.prompt.contains("Any earlier saved file is unchanged"),
+             operation != u"DeleteFiles" && operation != u"MakeFolder" &&
+                 FailureCause(cause) != FailureCause::NotConfirmed);
 }
 
 void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce_data()

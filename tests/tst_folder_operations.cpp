@@ -11,6 +11,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace orvak;
 using namespace orvak::test;
 
@@ -37,6 +42,39 @@ QStringList tree(const QString& folder)
     }
     names.sort();
     return names;
+}
+
+// "Program Files" made a link to a folder outside that holds a storage folder with a page.
+void linkProgramFiles(const TempDataHome& home, const QString& outside)
+{
+    const QString elsewhere = outside + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere + "/Orvak HTML editor"));
+    writeAll(elsewhere + "/Orvak HTML editor/page.html", "kept");
+    QVERIFY(QDir(home.drive() + "/Program Files").removeRecursively());
+    QVERIFY(QFile::link(elsewhere, home.drive() + "/Program Files"));
+}
+
+// A file whose name is these bytes ("\xff" escapes), which need not be UTF-8.
+void makeRawName(const QString& folder, const QString& escaped)
+{
+#ifdef Q_OS_UNIX
+    QByteArray name;
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        if (escaped.mid(i, 2) == u"\\x") {
+            name += char(escaped.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 3;
+        } else {
+            name += escaped[i].toLatin1();
+        }
+    }
+    const int file = ::open((QFile::encodeName(folder) + '/' + name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(file >= 0);
+    ::close(file);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(escaped);
+#endif
 }
 
 } // namespace
@@ -102,6 +140,27 @@ void FolderOperationsTest::operations_data()
     QTest::newRow("remove, a file in the folder's place")
         << QStringList{"file:"} << "rmdir" << 0 << FailureCause::NotAFolder << missing;
 
+    // Nothing outside the storage folder changes through a link on the way to it.
+    const QStringList storageLink{"link-storage"};
+    const QStringList programFilesLink{"link-program-files"};
+    QTest::newRow("create, Program Files a link")
+        << programFilesLink << "make" << 0 << FailureCause::IsALink << QStringList{"page.html"};
+    QTest::newRow("empty, the folder a link")
+        << storageLink << "delete" << 0 << FailureCause::IsALink << QStringList{"inside.html"};
+    QTest::newRow("empty, Program Files a link")
+        << programFilesLink << "delete" << 0 << FailureCause::IsALink << QStringList{"page.html"};
+    QTest::newRow("remove, the folder a link")
+        << storageLink << "rmdir" << 0 << FailureCause::IsALink << QStringList{"inside.html"};
+    QTest::newRow("remove with files, Program Files a link")
+        << programFilesLink << "delete,rmdir" << 0 << FailureCause::IsALink
+        << QStringList{"page.html"};
+#ifdef Q_OS_UNIX
+    // A name that is no UTF-8 is seen and deleted like any other.
+    QTest::newRow("empty, a name that is not UTF-8")
+        << QStringList{"dir:", "raw:\\xff\\xfe.html", "raw:caf\\xe9"} << "delete" << -1 << ok
+        << QStringList{};
+#endif
+
     QTest::newRow("remove with files") << pages << "delete,rmdir" << -1 << ok << missing;
     QTest::newRow("remove with files, no file")
         << QStringList{"dir:"} << "delete,rmdir" << 0 << FailureCause::NoMatch << QStringList{};
@@ -140,8 +199,15 @@ void FolderOperationsTest::operations()
             QVERIFY(QFile::link(outside + "/target.html", path));
         else if (kind == "link-dir")
             QVERIFY(QFile::link(outside + "/dir", path));
+        else if (kind == "link-storage")
+            QVERIFY(QFile::link(outside + "/dir", home.storage()));
+        else if (kind == "link-program-files")
+            linkProgramFiles(home, outside);
+        else if (kind == "raw")
+            makeRawName(home.storage(), name);
     }
 
+    const QStringList outsideBefore = tree(outside);
     DesktopPlatform platform{home.mapping()};
     int failedAt = -1;
     const QStringList stepList = steps.split(',');
@@ -159,11 +225,11 @@ void FolderOperationsTest::operations()
     } catch (const PlatformError& error) {
         QCOMPARE(error.cause(), cause);
         QVERIFY(!error.reason().isEmpty());
-        QVERIFY(error.hostPath().startsWith(home.storage()));
+        QVERIFY(error.hostPath().startsWith(home.drive() + "/Program Files"));
     }
     QCOMPARE(failedAt, failingStep);
     QCOMPARE(tree(home.storage()), after);
-    QCOMPARE(tree(outside), (QStringList{"dir/", "dir/inside.html", "target.html"}));
+    QCOMPARE(tree(outside), outsideBefore);
     QCOMPARE(readAll(outside + "/target.html"), QByteArray("kept"));
 }
 

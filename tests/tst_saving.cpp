@@ -6,6 +6,7 @@
 #include "PlatformError.h"
 #include "TempDataHome.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void saveReplacesAndLeavesTheOtherFileAlone();
     void failedWriteKeepsPreviousFile();
     void largeTextWrittenInPiecesLikeWhole();
+    void anyCutIntoPiecesWritesTheSameBytes();
     void linksAreNeverWrittenThrough_data();
     void linksAreNeverWrittenThrough();
     void pageKeepsItsPermissions_data();
@@ -112,6 +114,39 @@ void SavingTest::bytes()
         platform.WriteLineInPieces({whole.first(cut), QStringView(), whole.sliced(cut)});
         platform.CloseOutput();
         QVERIFY2(readAll(home.page()) == bytes, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+    }
+}
+
+// A property: a text cut into pieces anywhere, pieces that end in CR or a high surrogate and
+// pieces that start with LF, CR or a low surrogate among them, is written as the text in one
+// piece is. Short random texts of the units that join, with a fixed seed.
+void SavingTest::anyCutIntoPiecesWritesTheSameBytes()
+{
+    TempDataHome home;
+    QVERIFY(home.makeStorage());
+    DesktopPlatform platform{home.mapping()};
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', 0xD83D, 0xDE00, 0x00E9, 0x2028};
+    QRandomGenerator random(24);
+    for (int round = 0; round < 150; ++round) {
+        QString text;
+        for (int i = int(random.bounded(1, 9)); i > 0; --i)
+            text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
+        save(platform, HtmlPageSaveTarget, text);
+        const QByteArray whole = readAll(home.page());
+
+        std::vector<QStringView> pieces;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length = random.bounded(0, int(text.size() - at) + 1);
+            pieces.push_back(QStringView(text).sliced(at, length));
+            at += length;
+        }
+        platform.OpenForOutput(HtmlPageSaveTarget);
+        platform.WriteLineInPieces(pieces);
+        platform.CloseOutput();
+        QStringList shown;
+        for (const QStringView piece : pieces)
+            shown << piece.toString().toUtf8().toPercentEncoding();
+        QVERIFY2(readAll(home.page()) == whole, qPrintable(shown.join(u'|')));
     }
 }
 
