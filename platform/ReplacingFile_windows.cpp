@@ -25,7 +25,7 @@ std::error_code codeOf(DWORD error)
         return std::make_error_code(std::errc::permission_denied);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case 1295: // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack
         return std::make_error_code(std::errc::no_space_on_device);
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:

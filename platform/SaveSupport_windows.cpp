@@ -5,6 +5,12 @@
 #include <qt_windows.h>
 
 namespace orvak {
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
+constexpr int kDiskQuotaExceeded = 1295;
+
+} // namespace
 
 std::error_code writeAccessTo(const QString& hostPath)
 {
@@ -31,7 +37,7 @@ bool isOutOfSpace(const std::error_code& error)
         return true;
     return error.category() == std::system_category() &&
            (error.value() == ERROR_DISK_FULL || error.value() == ERROR_HANDLE_DISK_FULL ||
-            error.value() == ERROR_DISK_QUOTA_EXCEEDED);
+            error.value() == kDiskQuotaExceeded);
 }
 
 QString shownName(const std::filesystem::path& name)
