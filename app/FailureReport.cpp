@@ -24,11 +24,13 @@ bool samePlace(const QString& hostPath, const QString& windowsPath)
     return plain(hostPath).compare(plain(windowsPath), Qt::CaseInsensitive) == 0;
 }
 
-enum class Subject { File, Folder, Files, Program };
+enum class Subject { File, NewFolder, Folder, Files, Program };
 
 Subject subjectOf(const QString& operation)
 {
-    if (operation == u"MakeFolder" || operation == u"RemoveFolder")
+    if (operation == u"MakeFolder")
+        return Subject::NewFolder;
+    if (operation == u"RemoveFolder")
         return Subject::Folder;
     if (operation == u"DeleteFiles")
         return Subject::Files;
@@ -44,8 +46,10 @@ QString headline(Subject subject, FailureCause cause)
     switch (subject) {
     case Subject::File:
         return QStringLiteral("The file could not be saved.");
+    case Subject::NewFolder:
+        return QStringLiteral("The folder could not be created.");
     case Subject::Folder:
-        return QStringLiteral("The folder could not be changed.");
+        return QStringLiteral("The folder could not be removed.");
     case Subject::Files:
         return QStringLiteral("The files could not be deleted.");
     case Subject::Program:
@@ -95,8 +99,18 @@ QString wayOut(Subject subject, const PlatformError& error)
         if (subject == Subject::File && !error.subject().endsWith(QLatin1Char('\\')))
             return QStringLiteral("You may not change that file (it may be read-only). Check "
                                   "the permissions of the file, then try again.");
+        if (subject == Subject::NewFolder)
+            return QStringLiteral("You may not create a folder there. Check the permissions of "
+                                  "the folder it goes in, then try again.");
         return QStringLiteral("You may not change that folder. Check the permissions of the "
                               "folder, then try again.");
+    case FailureCause::AdministratorsOnly:
+        return QStringLiteral("Windows lets only an administrator create or change folders in "
+                              "Program Files. Start the editor once with \"Run as "
+                              "administrator\" (right-click it) and create the storage folder "
+                              "with %1 and then %2; after that the editor saves there without "
+                              "it.")
+            .arg(folderOptions, create);
     case FailureCause::ReadOnlyDisk:
         return QStringLiteral("The storage folder is on a read-only disk. Make the disk "
                               "writable, then try again.");
@@ -129,7 +143,10 @@ Message describeFailure(const PlatformError& error, const QString& action)
                      .arg(QDir::toNativeSeparators(error.hostPath()));
     if (!where.isEmpty())
         parts << where;
-    parts << QStringLiteral("Reason: %1.").arg(error.reason());
+    // The system's words may end in a full stop of their own.
+    const QString reason = error.reason();
+    const bool ended = reason.endsWith(u'.') || reason.endsWith(u'!') || reason.endsWith(u'?');
+    parts << QStringLiteral("Reason: %1").arg(reason) + (ended ? QString() : QStringLiteral("."));
     const QString way = wayOut(subject, error);
     if (!way.isEmpty())
         parts << way;

@@ -4,8 +4,9 @@
 Run with Debian's python3 and python3-pil:  /usr/bin/python3 assets/make_artwork.py
 Writes, next to this script:
   background.jpg   1152 x 864 progressive JPEG, the main window's background
-  main.ico         32 x 32, 256 colours: the main window's (and the program's) icon
+  main.ico         32 x 32, 256 colours: the main window's icon
   folder.ico       32 x 32, 256 colours: the folder options window's icon
+  program.ico      16 to 256 pixels, full colour: the Windows program file's icon
   folderopt.bmp    32 x 32, 256 colours, Windows bitmap: the "Folder options" button picture
   icons/NNxNN.png  the main icon drawn again at larger sizes, for desktop menus
 """
@@ -186,10 +187,20 @@ def write_bmp(img, path):
     flat.quantize(colors=256, method=Image.MEDIANCUT, dither=Image.NONE).save(path, "BMP")
 
 
+def write_program_ico(path):
+    """The program file's icon on Windows: the main icon drawn at each size Windows asks
+    for (16 to 256 pixels), in full colour, each size stored as PNG."""
+    sizes = (16, 24, 32, 48, 64, 256)
+    images = [main_icon(size) for size in sizes]
+    images[-1].save(path, format="ICO", sizes=[(s, s) for s in sizes],
+                    append_images=images[:-1])
+
+
 def main():
     background()
     write_ico(main_icon(32), os.path.join(HERE, "main.ico"))
     write_ico(folder_icon(32), os.path.join(HERE, "folder.ico"))
+    write_program_ico(os.path.join(HERE, "program.ico"))
     write_bmp(folderopt_picture(32), os.path.join(HERE, "folderopt.bmp"))
     os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
     for size in (32, 48, 64, 128, 256):

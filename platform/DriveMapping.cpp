@@ -1,5 +1,6 @@
 // Where the storage folder's drive letter lies on this system.
 #include "DriveMapping.h"
+
 #include "PlatformError.h"
 
 #include <QDir>

@@ -22,7 +22,9 @@ fs::path toFsPath(const QString& path)
     return fs::path(path.toStdU16String());
 }
 
-FailureCause causeOf(const std::error_code& error)
+// Why an operation at a host path failed, on the drive whose "c:\\" is at driveRoot.
+FailureCause causeOf(const std::error_code& error, const QString& driveRoot,
+                     const QString& hostPath)
 {
     if (error == std::errc::no_such_file_or_directory)
         return FailureCause::FolderMissing;
@@ -37,7 +39,8 @@ FailureCause causeOf(const std::error_code& error)
     if (isOutOfSpace(error))
         return FailureCause::NoSpace;
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return FailureCause::AccessDenied;
+        return onlyAdministratorsMayChange(driveRoot, hostPath) ? FailureCause::AdministratorsOnly
+                                                                : FailureCause::AccessDenied;
     if (error == std::errc::read_only_file_system)
         return FailureCause::ReadOnlyDisk;
     return FailureCause::Other;
@@ -159,7 +162,7 @@ void FileService::openForOutput(const QString& path)
     // for writing would.
     if (entryAt(host) == Entry::Other) {
         if (const std::error_code refused = writeAccessTo(host)) {
-            const FailureCause cause = causeOf(refused);
+            const FailureCause cause = causeOf(refused, m_drive.driveRoot(), host);
             throw PlatformError(operation, path, host, cause,
                                 cause == FailureCause::AccessDenied
                                     ? QStringLiteral("the file may not be written")
@@ -174,7 +177,7 @@ void FileService::openForOutput(const QString& path)
                                 QStringLiteral("a folder has the name of the file"));
         }
         // The file is new or may be written: what failed is making one in its folder.
-        const FailureCause cause = causeOf(output->error());
+        const FailureCause cause = causeOf(output->error(), m_drive.driveRoot(), host);
         throw PlatformError(operation,
                             cause == FailureCause::AccessDenied ? windowsParent(path) : path,
                             cause == FailureCause::AccessDenied ? hostParent(host) : host, cause,
@@ -277,7 +280,7 @@ void FileService::closeOutput()
 
 void FileService::failOutput(const QString& operation)
 {
-    const FailureCause cause = causeOf(m_output->error());
+    const FailureCause cause = causeOf(m_output->error(), m_drive.driveRoot(), m_outputHost);
     const QString reason = m_output->errorString();
     // Dropping the unfinished file removes its temporary and keeps the old file.
     m_output.reset();
@@ -290,8 +293,10 @@ void FileService::makeFolder(const QString& path)
     const QString host = m_drive.hostPath(path, operation);
     refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
     std::error_code error;
-    if (fs::create_directory(toFsPath(host), error))
+    if (fs::create_directory(toFsPath(host), error)) {
+        letUsersChange(host);
         return;
+    }
     if (!error || entryAt(host) != Entry::Missing) {
         throw PlatformError(operation, path, host, FailureCause::AlreadyExists,
                             entryAt(host) == Entry::Folder
@@ -300,7 +305,8 @@ void FileService::makeFolder(const QString& path)
     }
     if (error == std::errc::no_such_file_or_directory)
         requireFolder(operation, windowsParent(path), hostParent(host));
-    throw PlatformError(operation, path, host, causeOf(error), reasonOf(error));
+    throw PlatformError(operation, path, host, causeOf(error, m_drive.driveRoot(), host),
+                        reasonOf(error));
 }
 
 void FileService::removeFolder(const QString& path)
@@ -321,7 +327,8 @@ void FileService::removeFolder(const QString& path)
         throw PlatformError(operation, path, host, FailureCause::NotEmpty,
                             QStringLiteral("the folder is not empty"));
     }
-    throw PlatformError(operation, path, host, causeOf(error), reasonOf(error));
+    throw PlatformError(operation, path, host, causeOf(error, m_drive.driveRoot(), host),
+                        reasonOf(error));
 }
 
 void FileService::deleteFiles(const QString& pattern)
@@ -349,13 +356,14 @@ void FileService::deleteFiles(const QString& pattern)
             matching.push_back(entry->path());
     }
     if (error)
-        throw PlatformError(operation, windowsFolder, folder, causeOf(error), reasonOf(error));
+        throw PlatformError(operation, windowsFolder, folder,
+                            causeOf(error, m_drive.driveRoot(), folder), reasonOf(error));
     for (const fs::path& path : matching) {
         fs::remove(path, error);
         if (error) {
             const QString name = shownName(path.filename());
             throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
-                                causeOf(error), reasonOf(error));
+                                causeOf(error, m_drive.driveRoot(), folder), reasonOf(error));
         }
     }
     if (matching.empty()) {

@@ -7,18 +7,19 @@ namespace orvak {
 
 // Why a platform operation failed, as far as the program can tell.
 enum class FailureCause {
-    FolderMissing,   // the folder named (or the one the file goes in) does not exist
-    NotAFolder,      // a file stands where a folder was expected
-    IsAFolder,       // a folder stands where a file was expected
-    AlreadyExists,   // the folder to create is already there
-    NotEmpty,        // the folder to remove still holds something
-    NoMatch,         // no file matches the wildcard
-    NoSpace,         // the disk or a size limit is full
-    AccessDenied,    // permissions forbid it
-    ReadOnlyDisk,    // the disk (the file system) may only be read
-    ProgramNotFound, // the program to start is not there or cannot be run
-    IsALink,         // a link stands where the file or a folder on its way should be
-    NotConfirmed,    // the file is in its place, but the system could not confirm it is on disk
+    FolderMissing,      // the folder named (or the one the file goes in) does not exist
+    NotAFolder,         // a file stands where a folder was expected
+    IsAFolder,          // a folder stands where a file was expected
+    AlreadyExists,      // the folder to create is already there
+    NotEmpty,           // the folder to remove still holds something
+    NoMatch,            // no file matches the wildcard
+    NoSpace,            // the disk or a size limit is full
+    AccessDenied,       // permissions forbid it
+    AdministratorsOnly, // only an administrator may change that place (Program Files on Windows)
+    ReadOnlyDisk,       // the disk (the file system) may only be read
+    ProgramNotFound,    // the program to start is not there or cannot be run
+    IsALink,            // a link stands where the file or a folder on its way should be
+    NotConfirmed,       // the file is in its place, but the system could not confirm it is on disk
     Other,
 };
 

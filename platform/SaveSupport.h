@@ -17,6 +17,13 @@ int permissionBitsOf(const QString& hostPath);
 // Whether a link stands at the path: a symbolic link; on Windows any reparse point (a
 // symbolic link, a junction, a mounted folder).
 bool isLink(const QString& hostPath);
+// Whether only an administrator may make or change files and folders at a host path, on the
+// drive whose "c:\" is at driveRoot: on Windows, anywhere under its Program Files.
+bool onlyAdministratorsMayChange(const QString& driveRoot, const QString& hostPath);
+// Lets every user of the computer change a folder just made, and what will be made in it:
+// on Windows a folder made by an administrator under Program Files could otherwise be
+// changed only by administrators. Nothing on Linux, where the folder is the user's own.
+void letUsersChange(const QString& folderHostPath);
 // Whether an error says the disk is full or the user's quota on it used up.
 bool isOutOfSpace(const std::error_code& error);
 // A name as the system holds it, for the user: on Linux bytes that are not UTF-8 stand as

@@ -30,6 +30,13 @@ bool isLink(const QString& hostPath)
            S_ISLNK(status.st_mode);
 }
 
+bool onlyAdministratorsMayChange(const QString&, const QString&)
+{
+    return false;
+}
+
+void letUsersChange(const QString&) {}
+
 bool isOutOfSpace(const std::error_code& error)
 {
     return error.category() == std::generic_category() &&

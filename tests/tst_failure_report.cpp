@@ -13,6 +13,8 @@ class FailureReportTest : public QObject {
 private Q_SLOTS:
     void wayOut_data();
     void wayOut();
+    void reasonEndsInOneFullStop_data();
+    void reasonEndsInOneFullStop();
     void hostPathThatIsTheWindowsPathIsNamedOnce_data();
     void hostPathThatIsTheWindowsPathIsNamedOnce();
 };
@@ -40,6 +42,14 @@ void FailureReportTest::wayOut_data()
     QTest::newRow("a link on the way to the folder")
         << "DeleteFiles" << folder << int(FailureCause::IsALink)
         << "never changes anything through a link";
+    QTest::newRow("Program Files on Windows")
+        << "MakeFolder" << folder << int(FailureCause::AdministratorsOnly)
+        << "Windows lets only an administrator create or change folders in Program Files. "
+           "Start the editor once with \"Run as administrator\"";
+    QTest::newRow("a folder not there is created, not changed")
+        << "MakeFolder" << folder << denied << "The folder could not be created.";
+    QTest::newRow("a folder removed") << "RemoveFolder" << folder << int(FailureCause::NotEmpty)
+                                      << "The folder could not be removed.";
     QTest::newRow("folder not to be made") << "MakeFolder"
                                            << "c:\\Program Files\\Orvak HTML editor" << denied
                                            << "Check the permissions of the folder";
@@ -60,8 +70,30 @@ void FailureReportTest::wayOut()
     QCOMPARE(message.prompt.count(QDir::toNativeSeparators(host)), 1);
     // Only a save that did not replace the page says that the earlier one is unchanged.
     QCOMPARE(message.prompt.contains("Any earlier saved file is unchanged"),
-             operation != u"DeleteFiles" && operation != u"MakeFolder" &&
+             (operation == u"OpenForOutput" || operation == u"WriteLine" ||
+              operation == u"CloseOutput") &&
                  FailureCause(cause) != FailureCause::NotConfirmed);
+}
+
+void FailureReportTest::reasonEndsInOneFullStop_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("POSIX words") << "Permission denied"
+                                 << "Reason: Permission denied.\n";
+    QTest::newRow("Windows words, a full stop of their own") << "Access is denied."
+                                                             << "Reason: Access is denied.\n";
+}
+
+void FailureReportTest::reasonEndsInOneFullStop()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, says);
+    const Message message = describeFailure(
+        PlatformError("CloseOutput", "c:\\x.html", "/x.html", FailureCause::Other, reason),
+        "Save HTML page");
+    QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
+    QVERIFY(!message.prompt.contains(".."));
 }
 
 void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce_data()

@@ -4,6 +4,7 @@
 #include "FileService.h"
 #include "Names.h"
 #include "PlatformError.h"
+#include "SaveSupport.h"
 #include "TempDataHome.h"
 
 #include <QDirIterator>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void operations();
     void wildcard_data();
     void wildcard();
+    void administratorsOnlyUnderProgramFiles_data();
+    void administratorsOnlyUnderProgramFiles();
 };
 
 void FolderOperationsTest::operations_data()
@@ -264,6 +267,33 @@ void FolderOperationsTest::wildcard()
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(matchesWildcard(name, pattern), matches);
+}
+
+// On Windows only an administrator may change Program Files, so a refusal there is told
+// as such; on Linux the drive is a folder of the user's own.
+void FolderOperationsTest::administratorsOnlyUnderProgramFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("onWindows");
+    QTest::newRow("the storage folder") << "/Program Files/Orvak HTML editor" << true;
+    QTest::newRow("Program Files itself, other letter case") << "/program files" << true;
+    QTest::newRow("a page, backslashes") << "\\Program Files\\Orvak HTML editor\\a.html" << true;
+    QTest::newRow("a folder whose name starts the same") << "/Program Files (x86)" << false;
+    QTest::newRow("elsewhere on the drive") << "/Users/someone" << false;
+}
+
+void FolderOperationsTest::administratorsOnlyUnderProgramFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, onWindows);
+#ifdef Q_OS_WIN
+    const bool expected = onWindows;
+#else
+    const bool expected = false;
+    Q_UNUSED(onWindows);
+#endif
+    TempDataHome home;
+    QCOMPARE(onlyAdministratorsMayChange(home.drive(), home.drive() + path), expected);
 }
 
 QTEST_GUILESS_MAIN(FolderOperationsTest)
