@@ -22,9 +22,8 @@ fs::path toFsPath(const QString& path)
     return fs::path(path.toStdU16String());
 }
 
-// Why an operation at a host path failed, on the drive whose "c:\\" is at driveRoot.
-FailureCause causeOf(const std::error_code& error, const QString& driveRoot,
-                     const QString& hostPath)
+// Why an operation failed, as far as the error tells.
+FailureCause causeOf(const std::error_code& error)
 {
     if (error == std::errc::no_such_file_or_directory)
         return FailureCause::FolderMissing;
@@ -39,11 +38,21 @@ FailureCause causeOf(const std::error_code& error, const QString& driveRoot,
     if (isOutOfSpace(error))
         return FailureCause::NoSpace;
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return onlyAdministratorsMayChange(driveRoot, hostPath) ? FailureCause::AdministratorsOnly
-                                                                : FailureCause::AccessDenied;
+        return FailureCause::AccessDenied;
     if (error == std::errc::read_only_file_system)
         return FailureCause::ReadOnlyDisk;
     return FailureCause::Other;
+}
+
+// The same for a change of the folders and files at a host path, on the drive whose "c:\\" is
+// at driveRoot: where only administrators may change them, a refusal says so.
+FailureCause causeAt(const std::error_code& error, const QString& driveRoot,
+                     const QString& hostPath)
+{
+    const FailureCause cause = causeOf(error);
+    return cause == FailureCause::AccessDenied && onlyAdministratorsMayChange(driveRoot, hostPath)
+               ? FailureCause::AdministratorsOnly
+               : cause;
 }
 
 QString reasonOf(const std::error_code& error)
@@ -162,7 +171,7 @@ void FileService::openForOutput(const QString& path)
     // for writing would.
     if (entryAt(host) == Entry::Other) {
         if (const std::error_code refused = writeAccessTo(host)) {
-            const FailureCause cause = causeOf(refused, m_drive.driveRoot(), host);
+            const FailureCause cause = causeOf(refused);
             throw PlatformError(operation, path, host, cause,
                                 cause == FailureCause::AccessDenied
                                     ? QStringLiteral("the file may not be written")
@@ -177,7 +186,7 @@ void FileService::openForOutput(const QString& path)
                                 QStringLiteral("a folder has the name of the file"));
         }
         // The file is new or may be written: what failed is making one in its folder.
-        const FailureCause cause = causeOf(output->error(), m_drive.driveRoot(), host);
+        const FailureCause cause = causeAt(output->error(), m_drive.driveRoot(), host);
         throw PlatformError(operation,
                             cause == FailureCause::AccessDenied ? windowsParent(path) : path,
                             cause == FailureCause::AccessDenied ? hostParent(host) : host, cause,
@@ -280,7 +289,7 @@ void FileService::closeOutput()
 
 void FileService::failOutput(const QString& operation)
 {
-    const FailureCause cause = causeOf(m_output->error(), m_drive.driveRoot(), m_outputHost);
+    const FailureCause cause = causeAt(m_output->error(), m_drive.driveRoot(), m_outputHost);
     const QString reason = m_output->errorString();
     // Dropping the unfinished file removes its temporary and keeps the old file.
     m_output.reset();
@@ -305,7 +314,7 @@ void FileService::makeFolder(const QString& path)
     }
     if (error == std::errc::no_such_file_or_directory)
         requireFolder(operation, windowsParent(path), hostParent(host));
-    throw PlatformError(operation, path, host, causeOf(error, m_drive.driveRoot(), host),
+    throw PlatformError(operation, path, host, causeAt(error, m_drive.driveRoot(), host),
                         reasonOf(error));
 }
 
@@ -327,7 +336,7 @@ void FileService::removeFolder(const QString& path)
         throw PlatformError(operation, path, host, FailureCause::NotEmpty,
                             QStringLiteral("the folder is not empty"));
     }
-    throw PlatformError(operation, path, host, causeOf(error, m_drive.driveRoot(), host),
+    throw PlatformError(operation, path, host, causeAt(error, m_drive.driveRoot(), host),
                         reasonOf(error));
 }
 
@@ -357,13 +366,13 @@ void FileService::deleteFiles(const QString& pattern)
     }
     if (error)
         throw PlatformError(operation, windowsFolder, folder,
-                            causeOf(error, m_drive.driveRoot(), folder), reasonOf(error));
+                            causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
     for (const fs::path& path : matching) {
         fs::remove(path, error);
         if (error) {
             const QString name = shownName(path.filename());
             throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
-                                causeOf(error, m_drive.driveRoot(), folder), reasonOf(error));
+                                causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
         }
     }
     if (matching.empty()) {

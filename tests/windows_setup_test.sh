@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Windows setup under Wine, silent (/S) as an administrator runs it: the program lands in
+# Program Files\Kestlow\Orvak HTML editor with a Start-menu shortcut and an uninstaller
+# registered with Windows, and starts to its main window; the silent uninstaller removes the
+# program and its shortcut and leaves the storage folder and its page alone. The zip holds the
+# same program folder.
+# Usage (inside xvfb-run): windows_setup_test.sh BUILD_FOLDER
+set -uo pipefail
+build=$1
+: "${WINEPREFIX:?needs the Wine prefix of tools/test-windows}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+wine=/usr/lib/wine/wine64
+failed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+
+setups=("$build"/*setup*.exe)
+[ "${#setups[@]}" -eq 1 ] && [ -f "${setups[0]}" ] || { echo "FAIL: not one setup: ${setups[*]}"; exit 1; }
+drive=$WINEPREFIX/drive_c
+folder="$drive/Program Files/Kestlow/Orvak HTML editor"
+storage="$drive/Program Files/Orvak HTML editor"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestlow Orvak HTML editor'
+shortcut() { find "$drive" -name "Orvak HTML editor.lnk" 2>/dev/null | head -n 1; }
+rm -rf "$folder" "$storage"
+
+"$wine" "${setups[0]}" /S
+/usr/lib/wine/wineserver -w
+[ -f "$folder/bin/orvak-html-editor.exe" ] || fail "the program is not in $folder"
+[ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
+[ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
+"$wine" reg query "$key" /v DisplayName 2>/dev/null | grep -q "Orvak HTML editor" ||
+  fail "no uninstaller registered with Windows"
+[ ! -e "$storage" ] || fail "the setup made the storage folder"
+
+bash "$(dirname "$0")/windows_installed_test.sh" "$folder/bin/orvak-html-editor.exe" \
+  "$build/screenshot.png" || fail "the installed program did not start to its main window"
+
+mkdir -p "$storage"
+printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
+"$wine" "$folder/uninstall.exe" /S
+/usr/lib/wine/wineserver -w
+[ ! -e "$folder" ] || fail "the uninstaller left $(ls -A "$folder")"
+[ -z "$(shortcut)" ] || fail "the uninstaller left the shortcut"
+"$wine" reg query "$key" >/dev/null 2>&1 && fail "the uninstaller left its registration"
+[ "$(cat "$storage/Orvakeditorpage.html" 2>/dev/null)" = $'my page\r' ] ||
+  fail "the uninstaller touched the storage folder"
+rm -rf "$storage"
+
+unzip -l "$build"/*-windows.zip | grep -q "Orvak HTML editor/bin/orvak-html-editor.exe" ||
+  fail "the zip holds no program"
+
+echo "windows_setup: $failed failed"
+[ "$failed" -eq 0 ]
