@@ -1,5 +1,6 @@
 // Saving through the real platform into a temporary drive: the bytes of the file, the
 // folder found ignoring letter case, and what a failed save leaves behind.
+#include "AnsiEncoder.h"
 #include "DesktopPlatform.h"
 #include "FileSizeLimit.h"
 #include "Names.h"
@@ -127,12 +128,14 @@ void SavingTest::anyCutIntoPiecesWritesTheSameBytes()
     DesktopPlatform platform{home.mapping()};
     const char16_t alphabet[] = {u'a', u'\r', u'\n', 0xD83D, 0xDE00, 0x00E9, 0x2028};
     QRandomGenerator random(24);
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 80; ++round) {
         QString text;
-        for (int i = int(random.bounded(1, 9)); i > 0; --i)
+        for (int i = int(random.bounded(1, 13)); i > 0; --i)
             text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
-        save(platform, HtmlPageSaveTarget, text);
-        const QByteArray whole = readAll(home.page());
+        // The text in one piece, as the encoder writes it (the bytes of a save, tested above).
+        QByteArray whole;
+        appendAnsi(text, whole);
+        whole += "\r\n";
 
         std::vector<QStringView> pieces;
         for (qsizetype at = 0; at < text.size();) {
