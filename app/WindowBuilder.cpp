@@ -6,7 +6,9 @@
 #include "HtmlBox.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPalette>
+#include <algorithm>
 
 namespace orvak {
 namespace {
@@ -37,6 +39,36 @@ QPalette paletteFor(const Colours& colours, QPalette palette)
     return palette;
 }
 
+// The same artwork drawn at twice the size, beside it: "name@2x.png".
+QString twiceAsLarge(const QString& path)
+{
+    return path.left(path.lastIndexOf(u'.')) + QStringLiteral("@2x.png");
+}
+
+// A button's picture for a screen of this density: on a dense one the picture drawn at twice
+// the size; otherwise the bitmap, its flat grey ground (the colour of its corner) made
+// transparent, so that the button's own face shows through it.
+QPixmap pictureFor(const QString& path, qreal ratio)
+{
+    if (ratio > 1) {
+        QPixmap large(twiceAsLarge(path));
+        if (!large.isNull()) {
+            large.setDevicePixelRatio(2);
+            return large;
+        }
+    }
+    QImage image(path);
+    if (image.isNull())
+        return QPixmap();
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::replace(line, line + image.width(), ground, qRgba(0, 0, 0, 0));
+    }
+    return QPixmap::fromImage(image);
+}
+
 QWidget* makeControl(const ControlLayout& entry, QWidget* window)
 {
     if (entry.kind == ControlKind::TextBox)
@@ -44,7 +76,8 @@ QWidget* makeControl(const ControlLayout& entry, QWidget* window)
     auto* button = new CaptionButton(entry.caption, window);
     button->setAutoDefault(false);
     if (entry.kind == ControlKind::PictureButton)
-        button->setPicture(QPixmap(QStringLiteral(":/artwork/folderopt.bmp")));
+        button->setPicture(
+            pictureFor(QStringLiteral(":/artwork/folderopt.bmp"), window->devicePixelRatioF()));
     return button;
 }
 
@@ -54,7 +87,9 @@ Controls::Controls(QWidget* window, const WindowLayout& layout)
 {
     window->setObjectName(layout.name);
     window->setWindowTitle(layout.caption);
-    window->setWindowIcon(QIcon(layout.icon));
+    QIcon icon(layout.icon);
+    icon.addFile(twiceAsLarge(layout.icon)); // for dense screens and large task bars
+    window->setWindowIcon(icon);
     window->setFixedSize(layout.clientSize);
     window->setFont(fontFor(controlFont()));
 

@@ -7,6 +7,8 @@ Writes, next to this script:
   main.ico         32 x 32, 256 colours: the main window's icon
   folder.ico       32 x 32, 256 colours: the folder options window's icon
   program.ico      16 to 256 pixels, full colour: the Windows program file's icon
+  NAME@2x.png      main, folder and folderopt drawn at 64 x 64 on no ground, for screens of
+                   twice the density
   folderopt.bmp    32 x 32, 256 colours, Windows bitmap: the "Folder options" button picture
   icons/NNxNN.png  the main icon drawn again at larger sizes, for desktop menus
 """
@@ -187,6 +189,12 @@ def write_bmp(img, path):
     flat.quantize(colors=256, method=Image.MEDIANCUT, dither=Image.NONE).save(path, "BMP")
 
 
+def write_picture_2x(img, path):
+    """A picture drawn at twice the size for screens of twice the density, on no ground: the
+    button's face shows through."""
+    img.save(path, "PNG")
+
+
 def write_program_ico(path):
     """The program file's icon on Windows: the main icon drawn at each size Windows asks
     for (16 to 256 pixels), in full colour, each size stored as PNG."""
@@ -201,6 +209,9 @@ def main():
     write_ico(main_icon(32), os.path.join(HERE, "main.ico"))
     write_ico(folder_icon(32), os.path.join(HERE, "folder.ico"))
     write_program_ico(os.path.join(HERE, "program.ico"))
+    write_picture_2x(main_icon(64), os.path.join(HERE, "main@2x.png"))
+    write_picture_2x(folder_icon(64), os.path.join(HERE, "folder@2x.png"))
+    write_picture_2x(folderopt_picture(64), os.path.join(HERE, "folderopt@2x.png"))
     write_bmp(folderopt_picture(32), os.path.join(HERE, "folderopt.bmp"))
     os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
     for size in (32, 48, 64, 128, 256):

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void tabOrder();
     void textBox();
     void backgroundDrawnUnscaledFromTopLeft();
+    void artworkAtTheScreensDensity();
 
 private:
     TempDataHome m_home;
@@ -169,6 +170,23 @@ void MainWindowLayoutTest::backgroundDrawnUnscaledFromTopLeft()
     // Points no control covers: top-left, right edge, bottom-left.
     for (const QPoint point : {QPoint(3, 3), QPoint(60, 400), QPoint(760, 300), QPoint(826, 617)})
         QCOMPARE(shot.pixel(point), picture.convertToFormat(QImage::Format_RGB32).pixel(point));
+}
+
+// The "Folder options" picture lets the button's face show around it, and comes drawn at
+// twice the size on a screen of twice the density (run again with QT_SCALE_FACTOR=2); the
+// window icon has both sizes.
+void MainWindowLayoutTest::artworkAtTheScreensDensity()
+{
+    auto* button = m_form->findChild<CaptionButton*>("folderopt");
+    QVERIFY(button);
+    const QPixmap picture = button->picture();
+    const bool dense = m_form->devicePixelRatioF() > 1;
+    QCOMPARE(picture.devicePixelRatio(), dense ? 2.0 : 1.0);
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(32, 32));
+    const QImage image = picture.toImage();
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                                    // the ground
+    QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255); // the folder
+    QCOMPARE(m_form->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
 }
 
 QTEST_MAIN(MainWindowLayoutTest)
