@@ -3,6 +3,7 @@
 #include "HtmlBox.h"
 
 #include "HtmlBoxAccessible.h"
+#include "QtPositions.h"
 #include "SteadyScrollBar.h"
 #include "TextBoundaries.h"
 
@@ -243,7 +244,7 @@ void HtmlBox::announceEdit(const TextDocument::Edited& edit)
 {
     if (!QAccessible::isActive())
         return;
-    const int position = int(edit.position);
+    const int position = toQtPosition(edit.position);
     if (edit.removed.isEmpty()) {
         QAccessibleTextInsertEvent event(this, position, edit.inserted);
         QAccessible::updateAccessibility(&event);
@@ -269,11 +270,11 @@ void HtmlBox::announceCursor()
         start == end ? std::pair<qsizetype, qsizetype>(-1, -1) : std::pair(start, end);
     if (selection != m_announcedSelection) {
         m_announcedSelection = selection;
-        QAccessibleTextSelectionEvent event(this, int(start), int(end));
-        event.setCursorPosition(int(cursor));
+        QAccessibleTextSelectionEvent event(this, toQtPosition(start), toQtPosition(end));
+        event.setCursorPosition(toQtPosition(cursor));
         QAccessible::updateAccessibility(&event);
     }
-    QAccessibleTextCursorEvent event(this, int(cursor));
+    QAccessibleTextCursorEvent event(this, toQtPosition(cursor));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -548,7 +549,7 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImAbsolutePosition:
-        return int(cursor);
+        return toQtPosition(cursor);
     case Qt::ImCursorPosition:
         return int(cursor - start);
     case Qt::ImAnchorPosition:

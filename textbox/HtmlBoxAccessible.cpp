@@ -3,6 +3,7 @@
 #include "HtmlBoxAccessible.h"
 
 #include "HtmlBox.h"
+#include "QtPositions.h"
 #include "TextUnits.h"
 
 #include <QAccessibleWidget>
@@ -12,12 +13,6 @@ namespace orvak {
 namespace {
 
 constexpr qsizetype kValueLimit = qsizetype(1) << 20;
-
-// Qt's accessibility speaks in int; a text longer than that is seen up to INT_MAX.
-int toInt(qsizetype value)
-{
-    return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX));
-}
 
 TextUnits::Unit unitOf(QAccessible::TextBoundaryType type)
 {
@@ -95,8 +90,8 @@ public:
     {
         *start = *end = 0;
         if (index == 0 && selectionCount() == 1) {
-            *start = toInt(std::min(box()->cursorPosition(), box()->anchorPosition()));
-            *end = toInt(std::max(box()->cursorPosition(), box()->anchorPosition()));
+            *start = toQtPosition(std::min(box()->cursorPosition(), box()->anchorPosition()));
+            *end = toQtPosition(std::max(box()->cursorPosition(), box()->anchorPosition()));
         }
     }
     int selectionCount() const override
@@ -116,7 +111,7 @@ public:
         box()->setCursorPosition(start);
         box()->setCursorPosition(end, true);
     }
-    int cursorPosition() const override { return toInt(box()->cursorPosition()); }
+    int cursorPosition() const override { return toQtPosition(box()->cursorPosition()); }
     void setCursorPosition(int position) override
     {
         if (isOffset(position))
@@ -128,7 +123,7 @@ public:
         const qsizetype to = std::clamp<qsizetype>(end, from, size());
         return box()->model().text().mid(from, to - from);
     }
-    int characterCount() const override { return toInt(size()); }
+    int characterCount() const override { return toQtPosition(size()); }
     QRect characterRect(int offset) const override
     {
         const QRect rect = box()->characterRect(offset);
@@ -136,7 +131,7 @@ public:
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return toInt(box()->positionAt(box()->viewport()->mapFromGlobal(point)));
+        return toQtPosition(box()->positionAt(box()->viewport()->mapFromGlobal(point)));
     }
     void scrollToSubstring(int start, int end) override
     {
@@ -174,8 +169,8 @@ public:
             return QString();
         }
         const TextUnits::Range line = TextUnits(box()->model()).at(offset, TextUnits::Unit::Line);
-        *start = toInt(line.start);
-        *end = toInt(line.end);
+        *start = toQtPosition(line.start);
+        *end = toQtPosition(line.end);
         const QFont font = box()->font();
         const bool rightToLeft = box()->isRightToLeftAt(offset);
         QString attributes;
@@ -217,8 +212,8 @@ private:
             return QString();
         }
         const TextUnits::Range range = find(TextUnits(box()->model()));
-        *start = toInt(range.start);
-        *end = toInt(range.end);
+        *start = toQtPosition(range.start);
+        *end = toQtPosition(range.end);
         return box()->model().text().mid(range.start, range.end - range.start);
     }
 };
