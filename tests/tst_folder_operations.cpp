@@ -16,6 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <aclapi.h>
+#include <qt_windows.h>
+#endif
 
 using namespace orvak;
 using namespace orvak::test;
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void operations();
     void wildcard_data();
     void wildcard();
+    void madeFolderLetsUsersChangeIt();
     void administratorsOnlyUnderProgramFiles_data();
     void administratorsOnlyUnderProgramFiles();
 };
@@ -267,6 +272,44 @@ void FolderOperationsTest::wildcard()
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(matchesWildcard(name, pattern), matches);
+}
+
+// On Windows the storage folder, made by an administrator, lets the Users group change it and
+// what is made in it; on Linux it is the user's own folder and nothing is added.
+void FolderOperationsTest::madeFolderLetsUsersChangeIt()
+{
+#ifdef Q_OS_WIN
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        QSKIP("Wine keeps a folder's access list only as Linux permission bits");
+    TempDataHome home;
+    QVERIFY(QDir().mkpath(home.drive() + "/Program Files"));
+    DesktopPlatform platform{home.mapping()};
+    platform.MakeFolder(StorageFolder);
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    QCOMPARE(::GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(home.storage().utf16()),
+                                     SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                     &acl, nullptr, &descriptor),
+             DWORD(ERROR_SUCCESS));
+    BYTE users[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(users);
+    QVERIFY(::CreateWellKnownSid(WinBuiltinUsersSid, nullptr, users, &size));
+    bool granted = false;
+    for (DWORD i = 0; acl && i < acl->AceCount && !granted; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(acl, i, &entry))
+            continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        granted = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                  ::EqualSid(const_cast<DWORD*>(&allowed->SidStart), users) &&
+                  (allowed->Mask & FILE_GENERIC_WRITE) == FILE_GENERIC_WRITE &&
+                  (allowed->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+    }
+    ::LocalFree(descriptor);
+    QVERIFY(granted);
+#else
+    QSKIP("the storage folder on Linux is the user's own folder");
+#endif
 }
 
 // On Windows only an administrator may change Program Files, so a refusal there is told
