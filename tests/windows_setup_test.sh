@@ -45,8 +45,9 @@ printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
   fail "the uninstaller touched the storage folder"
 rm -rf "$storage"
 
-unzip -l "$build"/*-windows.zip | grep -q "Orvak HTML editor/bin/orvak-html-editor.exe" ||
-  fail "the zip holds no program"
+# Listed whole first: grep -q stopping early would make unzip fail on a closed pipe.
+listing=$(unzip -l "$build"/*-windows.zip) || fail "the zip cannot be read"
+grep -qF "Orvak HTML editor/bin/orvak-html-editor.exe" <<<"$listing" || fail "the zip holds no program"
 
 echo "windows_setup: $failed failed"
 [ "$failed" -eq 0 ]
