@@ -27,8 +27,8 @@ rm -rf "$folder" "$storage"
 [ -f "$folder/bin/orvak-html-editor.exe" ] || fail "the program is not in $folder"
 [ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
 [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
-"$wine" reg query "$key" /v DisplayName 2>/dev/null | grep -q "Orvak HTML editor" ||
-  fail "no uninstaller registered with Windows"
+registered=$("$wine" reg query "$key" /v DisplayName 2>/dev/null)
+grep -qF "Orvak HTML editor" <<<"$registered" || fail "no uninstaller registered with Windows"
 [ ! -e "$storage" ] || fail "the setup made the storage folder"
 
 bash "$(dirname "$0")/windows_installed_test.sh" "$folder/bin/orvak-html-editor.exe" \
