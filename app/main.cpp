@@ -2,7 +2,9 @@
 #include "DesktopPlatform.h"
 #include "EditorApp.h"
 #include "EndSignals.h"
+#include "Layouts.h"
 #include "NoDisplayGuard.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +12,15 @@
 
 int main(int argc, char* argv[])
 {
+    // The main window has a fixed size: where it would not fit the screen at the system's
+    // scale (175 % on a 1920 x 1080 screen), everything is drawn that much smaller. Decided
+    // before the application object, which reads the factor; a factor the user set wins.
+    orvak::WorkArea area;
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR") && orvak::primaryWorkArea(&area)) {
+        const double fit = orvak::fittingScale(area, orvak::form1Layout().clientSize);
+        if (fit < 1)
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(fit, 'f', 3));
+    }
     std::optional<orvak::NoDisplayGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();

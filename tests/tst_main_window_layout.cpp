@@ -5,6 +5,7 @@
 #include "DesktopPlatform.h"
 #include "Form1.h"
 #include "HtmlBox.h"
+#include "ScreenFit.h"
 #include "TempDataHome.h"
 
 #include <QFontInfo>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void textBox();
     void backgroundDrawnUnscaledFromTopLeft();
     void artworkAtTheScreensDensity();
+    void drawnSmallerWhereTheWindowWouldNotFit_data();
+    void drawnSmallerWhereTheWindowWouldNotFit();
 
 private:
     TempDataHome m_home;
@@ -187,6 +190,28 @@ void MainWindowLayoutTest::artworkAtTheScreensDensity()
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                                    // the ground
     QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255); // the folder
     QCOMPARE(m_form->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
+}
+
+// The fixed-size main window on Windows screens at their usual scales: a task bar of 40
+// pixels, a title bar of 23 and borders of 8 in 96-DPI units; the work area in those units.
+void MainWindowLayoutTest::drawnSmallerWhereTheWindowWouldNotFit_data()
+{
+    QTest::addColumn<QSizeF>("work");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1920 x 1080 at 100 %") << QSizeF(1920, 1040) << 1.0;
+    QTest::newRow("1920 x 1080 at 150 %") << QSizeF(1280, 693.33) << 1.0;
+    QTest::newRow("1920 x 1080 at 175 %") << QSizeF(1097.14, 594.29) << 0.9004;
+    QTest::newRow("1920 x 1080 at 200 %") << QSizeF(960, 520) << 0.7879;
+    QTest::newRow("1366 x 768 at 125 %") << QSizeF(1092.8, 582.4) << 0.8824;
+    QTest::newRow("a narrow screen") << QSizeF(700, 1000) << 0.8274;
+}
+
+void MainWindowLayoutTest::drawnSmallerWhereTheWindowWouldNotFit()
+{
+    QFETCH(QSizeF, work);
+    QFETCH(double, scale);
+    const double fit = fittingScale(WorkArea{work, 23, 8}, QSize(830, 621));
+    QVERIFY2(std::abs(fit - scale) < 0.001, qPrintable(QString::number(fit)));
 }
 
 QTEST_MAIN(MainWindowLayoutTest)
