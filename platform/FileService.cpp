@@ -61,7 +61,7 @@ QString reasonOf(const std::error_code& error)
 }
 
 // What stands at a host path, without following a final symbolic link.
-enum class Entry { Missing, Folder, Link, Other };
+enum class Entry { Missing, Folder, Other };
 
 Entry entryAt(const QString& hostPath)
 {
@@ -69,12 +69,11 @@ Entry entryAt(const QString& hostPath)
     const fs::file_status status = fs::symlink_status(toFsPath(hostPath), error);
     if (error || status.type() == fs::file_type::not_found)
         return Entry::Missing;
-    if (status.type() == fs::file_type::directory)
-        return isLink(hostPath) ? Entry::Link : Entry::Folder; // a junction on Windows
-    return status.type() == fs::file_type::symlink ? Entry::Link : Entry::Other;
+    return status.type() == fs::file_type::directory ? Entry::Folder : Entry::Other;
 }
 
-// Why a folder cannot be used as one: missing, or a file in its place.
+// Why a folder cannot be used as one: missing, or a file in its place. (A link there is
+// refused before, by refuseLinksOnTheWay.)
 void requireFolder(const QString& operation, const QString& windowsPath, const QString& hostPath)
 {
     switch (entryAt(hostPath)) {
@@ -83,9 +82,6 @@ void requireFolder(const QString& operation, const QString& windowsPath, const Q
     case Entry::Missing:
         throw PlatformError(operation, windowsPath, hostPath, FailureCause::FolderMissing,
                             QStringLiteral("the folder does not exist"));
-    case Entry::Link:
-        throw PlatformError(operation, windowsPath, hostPath, FailureCause::IsALink,
-                            QStringLiteral("a link stands where the folder should be"));
     case Entry::Other:
         throw PlatformError(operation, windowsPath, hostPath, FailureCause::NotAFolder,
                             QStringLiteral("a file stands where the folder should be"));

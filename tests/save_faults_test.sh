@@ -2,7 +2,7 @@
 # Kills a save with SIGKILL (as a crash or a power cut ends it) at each system call it makes
 # on the storage folder, one run for each: the page is then the old one or the new one, byte
 # for byte, and once the next save is done nothing but the page is in the folder.
-# Usage: save_faults_test.sh SAVE_ONCE_PROGRAM
+# Usage: save_faults_test.sh STORAGE_CALL_PROGRAM
 set -uo pipefail
 program=$1
 work=$(mktemp -d)
@@ -17,9 +17,9 @@ fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 printf 'old page\r\n' >"$work/old"
 printf 'new page\r\n' >"$work/new"
-"$program" "$drive" "old page" || { echo "FAIL: the first save"; exit 1; }
+"$program" "$drive" save "old page" || { echo "FAIL: the first save"; exit 1; }
 # The calls of each kind that touch the storage folder, by their number among that kind.
-strace -f -qq -y -e trace="$calls" -o "$work/log" "$program" "$drive" "new page" ||
+strace -f -qq -y -e trace="$calls" -o "$work/log" "$program" "$drive" save "new page" ||
   { echo "FAIL: the save under strace"; exit 1; }
 targets=$(awk '
   match($0, /^[0-9]+ +[a-z0-9_]+\(/) {
@@ -31,14 +31,14 @@ targets=$(awk '
 
 for target in $targets; do
   call=${target%%:*} when=${target#*:}
-  "$program" "$drive" "old page" || fail "restoring the old page before $target"
+  "$program" "$drive" save "old page" || fail "restoring the old page before $target"
   { (strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$when" \
-    "$program" "$drive" "new page" >/dev/null 2>&1); } 2>/dev/null
+    "$program" "$drive" save "new page" >/dev/null 2>&1); } 2>/dev/null
   runs=$((runs + 1))
   if ! cmp -s "$page" "$work/old" && ! cmp -s "$page" "$work/new"; then
     fail "killed at $target: the page is neither the old nor the new one: $(od -c "$page" | head -3)"
   fi
-  "$program" "$drive" "after" || fail "the save after the kill at $target"
+  "$program" "$drive" save "after" || fail "the save after the kill at $target"
   left=$(ls -A "$storage")
   [ "$left" = "Orvakeditorpage.html" ] || fail "killed at $target, then saved: the folder holds: $left"
 done
