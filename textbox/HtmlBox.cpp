@@ -181,7 +181,7 @@ void HtmlBox::removeSelection()
 
 void HtmlBox::deleteTowards(Move how)
 {
-    reflect(m_document.removeTowards(m_document.hasSelection() ? 0 : target(how).position));
+    reflect(m_document.removeTowards(target(how).position)); // a selection goes whole
 }
 
 void HtmlBox::deleteWordBack()
