@@ -158,6 +158,17 @@ Message describeFailure(const PlatformError& error, const QString& action)
     return {parts.join(QStringLiteral("\n\n")), action + QStringLiteral(" failed")};
 }
 
+Message describeUnreadableClipboard()
+{
+    return {QStringLiteral("The text on the clipboard could not be pasted.\n\n"
+                           "The program that holds it did not hand it over: the text may be too "
+                           "large to pass between programs, or that program may be busy or "
+                           "closed.\n\n"
+                           "Copy the text again, in smaller parts if it is long, then paste. "
+                           "The text in the box is unchanged."),
+            QStringLiteral("Paste failed")};
+}
+
 void runReported(Platform& platform, const QString& action, const std::function<void()>& run)
 {
     try {

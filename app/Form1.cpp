@@ -26,6 +26,10 @@ Form1::Form1(Platform& platform, std::function<void()> showFolderOptions)
     m_controls.onClick(QStringLiteral("preview"), m_platform, [this] { PreviewPage(m_platform); });
     m_controls.onClick(QStringLiteral("clearbox"), m_platform, [this] { ClearText(m_document); });
     m_controls.onClick(QStringLiteral("Command2"), m_platform, [this] { OpenWebSite(m_platform); });
+    connect(m_htmlbox, &HtmlBox::clipboardUnreadable, this, [this] {
+        const Message report = describeUnreadableClipboard();
+        m_platform.ShowMessage(report.prompt, MB_OK | MB_ICONEXCLAMATION, report.title);
+    });
     m_htmlbox->setFocus();
 }
 

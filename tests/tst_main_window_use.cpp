@@ -3,6 +3,8 @@
 #include "StartedEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +18,17 @@ const QString kNotice = "You will have to delete this file after using it, becau
                         "next html page will be saved over it. The file was saved in the program "
                         "files of your computer.";
 
+// What the clipboard holds when its owner offers text and never hands it over: X11's
+// transfer timed out (as for a text too large for the program that owns it).
+class WithheldText : public QMimeData {
+public:
+    QStringList formats() const override { return {"text/plain"}; }
+    bool hasFormat(const QString& format) const override { return format == "text/plain"; }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override { return {}; }
+};
+
 } // namespace
 
 class MainWindowUseTest : public QObject {
@@ -25,6 +38,7 @@ private Q_SLOTS:
     void keys();
     void longLineWrapsOnScreenOnly();
     void clearEmptiesWithoutAskingAndCanBeUndone();
+    void pasteThatGetsNothingIsExplained();
     void saveShowsNoticeThenWrites();
     void saveWithoutFolderExplainsAndKeepsText();
     void quitAnsweredNoKeepsEverything_data();
@@ -86,6 +100,34 @@ void MainWindowUseTest::longLineWrapsOnScreenOnly()
     QCOMPARE(box->toPlainText(), line);
     QCOMPARE(box->model().lineCount(), 1);
     QVERIFY(box->rowCount() > 5);
+}
+
+void MainWindowUseTest::pasteThatGetsNothingIsExplained()
+{
+    StartedEditor editor;
+    HtmlBox* box = editor.box();
+    box->setPlainText("kept");
+    box->setFocus();
+    QGuiApplication::clipboard()->setMimeData(new WithheldText);
+    {
+        BoxAnswerer answerer({"OK"});
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(answerer.seen().size(), 1);
+        const SeenBox& error = answerer.seen()[0];
+        QCOMPARE(error.title, QString("Paste failed"));
+        QCOMPARE(error.icon, QMessageBox::Warning);
+        QCOMPARE(error.buttons, QStringList{"OK"});
+        QVERIFY2(error.text.startsWith("The text on the clipboard could not be pasted."),
+                 qPrintable(error.text));
+    }
+    QCOMPARE(box->toPlainText(), QString("kept"));
+
+    // Text handed over is pasted without a word.
+    QGuiApplication::clipboard()->setText("<i>");
+    BoxAnswerer answerer({});
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(box->toPlainText(), QString("<i>kept"));
 }
 
 void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()

@@ -1,7 +1,7 @@
 // The text box on a real X11 display with a screen reader's bus switched on: what it tells
 // screen readers while the user types and selects, the X11 selection that a middle click
-// pastes (read and written with xclip), and a selection dragged with the mouse (driven by
-// xdotool from outside, as a user's hand would).
+// pastes (read and written with xclip), a clipboard owner that withholds its text, and a
+// selection dragged with the mouse (driven by xdotool from outside, as a user's hand would).
 #include "TextBoxDriver.h"
 
 #include <QAccessible>
@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void screenReaderHears_data();
     void screenReaderHears();
     void middleClickPastesTheX11Selection();
+    void withheldClipboardTextIsReported();
     void dragMovesTheSelection_data();
     void dragMovesTheSelection();
 
@@ -174,6 +176,23 @@ void TextBoxDesktopTest::middleClickPastesTheX11Selection()
     QTest::mouseClick(m_box->viewport(), Qt::MiddleButton, {},
                       QPoint(4 + metrics.horizontalAdvance("hello"), row));
     QCOMPARE(shown(*m_box), QString("hello<b>| world"));
+}
+
+void TextBoxDesktopTest::withheldClipboardTextIsReported()
+{
+    // An owner that offers text and never sends it: X11's transfer gives up after Qt's time-out
+    // (five seconds), and the box says so instead of pasting nothing in silence.
+    QProcess owner;
+    owner.start("/usr/bin/python3", {QFINDTESTDATA("withholding_owner.py")});
+    QVERIFY(owner.waitForReadyRead(10000));
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("ready"));
+    m_box->setPlainText("kept");
+    QSignalSpy unreadable(m_box.get(), &HtmlBox::clipboardUnreadable);
+    press(m_box.get(), "Ctrl+V");
+    owner.kill();
+    owner.waitForFinished();
+    QCOMPARE(unreadable.size(), 1);
+    QCOMPARE(m_box->toPlainText(), QString("kept"));
 }
 
 void TextBoxDesktopTest::dragMovesTheSelection_data()

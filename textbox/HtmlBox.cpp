@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <algorithm>
 #include <cmath>
 
@@ -302,9 +303,19 @@ void HtmlBox::cut()
 
 void HtmlBox::paste()
 {
-    const QString text = QGuiApplication::clipboard()->text();
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void HtmlBox::pasteFrom(QClipboard::Mode mode)
+{
+    const QMimeData* offer = QGuiApplication::clipboard()->mimeData(mode);
+    if (!offer)
+        return;
+    const QString text = offer->text();
     if (!text.isEmpty())
         insertPlainText(text);
+    else if (offer->hasText())
+        Q_EMIT clipboardUnreadable();
 }
 
 void HtmlBox::selectAll()

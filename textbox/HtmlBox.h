@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QTextLayout>
 #include <memory>
 #include <vector>
@@ -69,6 +70,11 @@ public Q_SLOTS:
     void paste();
     void selectAll();
 
+Q_SIGNALS:
+    // The clipboard offered text but handed none over (the program holding it did not send
+    // it in time, or it is too large to pass between programs): nothing was pasted.
+    void clipboardUnreadable();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -117,6 +123,8 @@ private:
     // The same for a move of the cursor or the selection.
     void reflect(const TextDocument::Moved& moved);
     void removeSelection();
+    // Pastes the clipboard's or the X11 selection's text at the cursor.
+    void pasteFrom(QClipboard::Mode mode);
     void deleteWordBack();
     void deleteWordForward();
     void deleteForward();

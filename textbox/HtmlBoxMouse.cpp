@@ -21,13 +21,9 @@ void HtmlBox::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
         // The X11 selection: what was last selected anywhere goes where the click is.
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) {
-            const QString text = clipboard->text(QClipboard::Selection);
-            if (!text.isEmpty()) {
-                setCursorPlace(placeAt(point), false);
-                insertPlainText(text);
-            }
+        if (QGuiApplication::clipboard()->supportsSelection()) {
+            setCursorPlace(placeAt(point), false);
+            pasteFrom(QClipboard::Selection);
         }
         return;
     }
