@@ -1,0 +1,158 @@
+// The text box at the frontier of size, in process on Qt's offscreen platform: a single line
+// of many MiB wrapped while idle, the first key after a jump far into it, many short lines
+// set at once, and rows past what an int counts in pixels. Prints one line per measurement.
+// Usage: bench_frontier [idle MiB...] [--lines N...] [--jump MiB...] [--rows N...]
+// Without arguments: idle 50 100 300, lines 1M 10M, jump 100 300, rows 10M (at a big font).
+#include "HtmlBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace orvak;
+
+namespace {
+
+constexpr qsizetype kMiB = 1 << 20;
+
+// One line of minified HTML of `size` units.
+QString htmlLine(qsizetype size)
+{
+    const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
+    QString text;
+    text.reserve(size);
+    while (text.size() + piece.size() <= size)
+        text += piece;
+    text += piece.left(size - text.size());
+    return text;
+}
+
+// The main window's text box, shown, at its size and font.
+std::unique_ptr<HtmlBox> textBox(double points = 9.75)
+{
+    auto box = std::make_unique<HtmlBox>();
+    box->resize(529, 409);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    box->setFont(font);
+    box->show();
+    QCoreApplication::processEvents();
+    return box;
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Until the box has nothing left to do while idle, at most `limit` seconds.
+double idleUntilDone(HtmlBox& box, double limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (box.hasIdleWork() && timer.elapsed() < limit * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return box.hasIdleWork() ? -1 : msSince(timer);
+}
+
+void idleWrap(qsizetype mib)
+{
+    auto box = textBox();
+    const QString line = htmlLine(mib * kMiB);
+    QElapsedTimer timer;
+    timer.start();
+    box->setPlainText(line);
+    QCoreApplication::processEvents();
+    const double shown = msSince(timer);
+    const double idle = idleUntilDone(*box, 900);
+    std::printf("idle-wrap %4lld MiB line: shown %8.1f ms, all rows wrapped after %9.1f ms idle"
+                " (%d rows)\n",
+                (long long)mib, shown, idle, box->rowCount());
+}
+
+// A key pressed right after Ctrl+End and Ctrl+Home, idle time allowed only before the jump.
+void keyAfterJump(qsizetype mib)
+{
+    auto box = textBox();
+    box->setPlainText(htmlLine(mib * kMiB));
+    idleUntilDone(*box, 900);
+    std::vector<double> keys;
+    for (int round = 0; round < 6; ++round) {
+        QTest::keyClick(box.get(), round % 2 ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(box.get(), Qt::Key_A);
+        QCoreApplication::sendPostedEvents();
+        keys.push_back(msSince(timer));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::printf("jump-key  %4lld MiB line: key after Ctrl+End/Home median %7.2f ms, worst %7.2f ms\n",
+                (long long)mib, keys[keys.size() / 2], keys.back());
+}
+
+void manyLines(qsizetype count)
+{
+    auto box = textBox();
+    const QString text = QStringLiteral("x\n").repeated(count);
+    QElapsedTimer timer;
+    timer.start();
+    box->setPlainText(text);
+    QCoreApplication::processEvents();
+    std::printf("lines     %9lld short lines: set and shown in %9.1f ms\n", (long long)count,
+                msSince(timer));
+}
+
+// Ctrl+End in many rows at a big font: whether the box scrolls to the end.
+void farRows(qsizetype count)
+{
+    auto box = textBox(200);
+    box->setPlainText(QStringLiteral("x\n").repeated(count));
+    QCoreApplication::processEvents();
+    QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const QRect cursor = box->characterRect(box->cursorPosition() - 1);
+    const bool shown = box->viewport()->rect().intersects(cursor);
+    std::printf("rows      %9lld rows of %d px: after Ctrl+End the end is %s\n", (long long)count,
+                box->fontMetrics().height(), shown ? "on screen" : "NOT on screen");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::vector<qsizetype> idle, lines, jumps, rows;
+    std::vector<qsizetype>* into = &idle;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--lines")
+            into = &lines;
+        else if (argument == "--jump")
+            into = &jumps;
+        else if (argument == "--rows")
+            into = &rows;
+        else
+            into->push_back(argument.toLongLong());
+    }
+    if (argc == 1) {
+        idle = {50, 100, 300};
+        lines = {1'000'000, 10'000'000};
+        jumps = {100, 300};
+        rows = {10'000'000};
+    }
+    for (const qsizetype mib : idle)
+        idleWrap(mib);
+    for (const qsizetype count : lines)
+        manyLines(count);
+    for (const qsizetype mib : jumps)
+        keyAfterJump(mib);
+    for (const qsizetype count : rows)
+        farRows(count);
+    return 0;
+}
