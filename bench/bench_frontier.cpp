@@ -55,7 +55,7 @@ double idleUntilDone(HtmlBox& box, double limit)
 {
     QElapsedTimer timer;
     timer.start();
-    while (box.hasIdleWork() && timer.elapsed() < limit * 1000)
+    while (box.hasIdleWork() && double(timer.elapsed()) < limit * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return box.hasIdleWork() ? -1 : msSince(timer);
 }

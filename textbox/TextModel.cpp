@@ -449,10 +449,12 @@ void TextModel::estimateRest(Cached& entry) const
 
 bool TextModel::prepareEditAt(qsizetype position)
 {
-    // The rows of its line too: wrapping while idle may have left their gap far away.
+    // The rows of its line too, once they are all wrapped: wrapping while idle leaves their
+    // gap where it wraps, and bringing it to the cursor between every two steps would move
+    // every row in between twice a step (a wrap quadratic in the line's length).
     const int line = lineOf(position);
     for (Cached& entry : m_cache) {
-        if (entry.line == line)
+        if (entry.line == line && !entry.pending())
             entry.rows.prepareAt(entry.rows.partitionOf(position - lineStart(line)));
     }
     return m_text.moveGapToward(position, kGapStep, kGapNear);
