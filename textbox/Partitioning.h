@@ -29,13 +29,17 @@ public:
         --m_gapLength;
     }
 
-    // Room for `count` more without growing again: one allocation for many inserts.
+    // Room for `count` more at the gap without growing again: one allocation for many
+    // inserts, and only what follows the gap moves.
     void reserve(size_t count)
     {
         if (m_gapLength >= count)
             return;
-        moveGap(size());
+        const size_t after = m_body.size() - m_gapStart - m_gapLength;
         m_body.resize(m_body.size() + count - m_gapLength);
+        T* const body = m_body.data();
+        std::memmove(body + m_gapStart + count, body + m_gapStart + m_gapLength,
+                     after * sizeof(T));
         m_gapLength = count;
     }
 
@@ -108,7 +112,7 @@ public:
         ++m_stepPartition;
     }
 
-    // Room for `n` more partitions, about to be inserted.
+    // Room for `n` more partitions: one allocation for many inserts.
     void reserve(size_t n) { m_body.reserve(n); }
 
     // Removes partitions [first, first + n); the ones after keep their positions.

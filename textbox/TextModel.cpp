@@ -271,51 +271,55 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     else
         m_text.replace(position, removed, inserted);
 
-    // The starts of the lines after the change move; the lines inside it are found again.
-    std::vector<qsizetype> starts;
-    for (qsizetype i = inserted.indexOf(u'\n'); i >= 0; i = inserted.indexOf(u'\n', i + 1))
-        starts.push_back(position + i + 1);
+    // The starts of the lines after the change move; the lines inside it are found again in
+    // one pass, with room made for them at once (a paste may bring millions).
     const qsizetype shift = inserted.size() - removed;
+    const size_t added = size_t(std::count(inserted.begin(), inserted.end(), u'\n'));
     m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
     m_lineStarts.insertText(size_t(first), shift);
-    for (size_t i = 0; i < starts.size(); ++i)
-        m_lineStarts.insertPartition(size_t(first) + 1 + i, starts[i]);
-
+    m_lineStarts.reserve(added);
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
     m_rowsBefore.removePartitions(size_t(first) + 1, size_t(last - first));
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const size_t at = size_t(first) + 1 + i;
-        m_rowsBefore.insertPartition(at, m_rowsBefore.positionOf(at));
+    m_rowsBefore.reserve(added);
+    const qsizetype rowsAfter = m_rowsBefore.positionOf(size_t(first) + 1);
+    const QChar* const units = inserted.data();
+    for (qsizetype i = 0, line = first + 1; i < inserted.size(); ++i) {
+        if (units[i] == u'\n') {
+            m_lineStarts.insertPartition(size_t(line), position + i + 1);
+            m_rowsBefore.insertPartition(size_t(line++), rowsAfter);
+        }
     }
     if (m_tall) {
         m_extraBefore.removePartitions(size_t(first) + 1, size_t(last - first));
-        for (size_t i = 0; i < starts.size(); ++i) {
+        m_extraBefore.reserve(added);
+        const qsizetype extraAfter = m_extraBefore.positionOf(size_t(first) + 1);
+        for (size_t i = 0; i < added; ++i) {
             const size_t at = size_t(first) + 1 + i;
-            m_extraBefore.insertPartition(at, m_extraBefore.positionOf(at));
+            m_extraBefore.insertPartition(at, extraAfter);
             m_lineExtents.insert(at, Extent{});
         }
-        m_lineExtents.erase(size_t(first) + 1 + starts.size(), size_t(last - first));
+        m_lineExtents.erase(size_t(first) + 1 + added, size_t(last - first));
     }
     // Most text is drawn in the box's font alone: then no line needs a look.
     const bool tallInserted = m_advances && m_advances->extentOf(inserted) != Extent{};
     if (tallInserted && !m_tall)
         keepExtents();
-    for (size_t i = 0; m_tall && i <= starts.size(); ++i) {
+    for (size_t i = 0; m_tall && i <= added; ++i) {
         const int line = first + int(i);
         Extent extent;
         if (tallRemoved) {
             extent = extentOf(lineStart(line), lineEnd(line));
         } else {
             // The inserted piece of this line, with what was there before it and after.
-            const qsizetype from = i == 0 ? position : starts[i - 1];
-            const qsizetype to = i == starts.size() ? position + inserted.size() : starts[i] - 1;
+            const qsizetype from = i == 0 ? position : lineStart(line);
+            const qsizetype to = i == added ? position + inserted.size() : lineEnd(line);
             extent = tallInserted
                          ? m_advances->extentOf(inserted.sliced(from - position, to - from))
                          : Extent{};
             if (i == 0)
                 extent = extent | head;
-            if (i == starts.size())
+            if (i == added)
                 extent = extent | tail;
         }
         m_lineExtents[size_t(line)] = extent;
@@ -323,7 +327,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
 
     // Remembered rows of later lines keep their places in their lines; those of lines the
     // edit took are gone.
-    const int linesAdded = int(starts.size()) - (last - first);
+    const int linesAdded = int(added) - (last - first);
     std::erase_if(m_cache,
                   [&](const Cached& entry) { return entry.line >= first && entry.line <= last; });
     for (Cached& entry : m_cache) {
@@ -335,7 +339,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         // In the first line, the rows inside what was taken are gone and later ones move
         // with the text. When the edit ends the line there, or brings more than is wrapped
         // at once, all after it are gone: wrapped anew, a part now and the rest while idle.
-        const bool compare = starts.empty() && first == last && inserted.size() <= kWrapBudget;
+        const bool compare = added == 0 && first == last && inserted.size() <= kWrapBudget;
         const qsizetype at = position - lineStart(first);
         Partitioning& rows = before->rows;
         const size_t holding = rows.partitionOf(at);
@@ -367,13 +371,13 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
                           size_t(m_rowsShown) + 1, position + inserted.size()};
         resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled, limit,
                             compare);
-        rewrap(first + 1, first + int(starts.size()));
+        rewrap(first + 1, first + int(added));
     } else {
-        rewrap(first, first + int(starts.size()));
+        rewrap(first, first + int(added));
     }
     // Within one line that keeps its rows and their height, the rows after it stay as they
     // were, and so do those from where the old rows resumed.
-    if (first == last && starts.empty() && rowCount() == rowsThen &&
+    if (first == last && added == 0 && rowCount() == rowsThen &&
         extentOfLine(first) == extentBefore) {
         changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
     }
