@@ -91,8 +91,9 @@ void keyAfterJump(qsizetype mib)
         keys.push_back(msSince(timer));
     }
     std::sort(keys.begin(), keys.end());
-    std::printf("jump-key  %4lld MiB line: key after Ctrl+End/Home median %7.2f ms, worst %7.2f ms\n",
-                (long long)mib, keys[keys.size() / 2], keys.back());
+    std::printf(
+        "jump-key  %4lld MiB line: key after Ctrl+End/Home median %7.2f ms, worst %7.2f ms\n",
+        (long long)mib, keys[keys.size() / 2], keys.back());
 }
 
 void manyLines(qsizetype count)
@@ -115,8 +116,9 @@ void farRows(qsizetype count)
     QCoreApplication::processEvents();
     QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    const QRect cursor = box->characterRect(box->cursorPosition() - 1);
-    const bool shown = box->viewport()->rect().intersects(cursor);
+    const QWidget* widget = box.get();
+    const QRect cursor = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const bool shown = box->viewport()->rect().contains(cursor.center());
     std::printf("rows      %9lld rows of %d px: after Ctrl+End the end is %s\n", (long long)count,
                 box->fontMetrics().height(), shown ? "on screen" : "NOT on screen");
 }

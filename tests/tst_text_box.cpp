@@ -91,6 +91,8 @@ private Q_SLOTS:
     void selectingPastTheEdgeScrolls();
     void theTopRowIsWhole_data();
     void theTopRowIsWhole();
+    void scrollsPastWhatAnIntCountsInPixels_data();
+    void scrollsPastWhatAnIntCountsInPixels();
     void longLineIsWrappedWhileIdle();
     void wrappingAboveTheScreenPaintsNothing();
     void scrollBarPaintsOnlyANewPicture_data();
@@ -464,6 +466,64 @@ void TextBoxTest::theTopRowIsWhole()
         QVERIFY(top.top() < top.height());
     }
     QVERIFY(bar->value() > 0);
+}
+
+void TextBoxTest::scrollsPastWhatAnIntCountsInPixels_data()
+{
+    // Two million short lines: at the box's font, 32 million pixels; at a font of 1000
+    // pixels, more than 2^31 pixels, past what the scroll bar's int counts.
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("the box's font") << 0;
+    QTest::newRow("rows taller than an int counts") << 1000;
+}
+
+void TextBoxTest::scrollsPastWhatAnIntCountsInPixels()
+{
+    QFETCH(int, pixelSize);
+    const int lines = 2'000'000;
+    m_box->resize(529, 2600);
+    if (pixelSize > 0) {
+        QFont big = m_box->font();
+        big.setPixelSize(pixelSize);
+        m_box->setFont(big);
+    }
+    m_box->setPlainText(QString("x\n").repeated(lines));
+    if (pixelSize > 0)
+        QVERIFY(m_box->model().height() > std::numeric_limits<int>::max());
+    QScrollBar* bar = m_box->verticalScrollBar();
+    const auto lineAtTop = [&] { return m_box->model().lineOf(m_box->positionAt(QPoint(10, 0))); };
+    const auto cursorShown = [&] {
+        const QWidget* box = m_box.get();
+        const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return m_box->viewport()->rect().contains(cursor.center());
+    };
+    const auto topRowWhole = [&] {
+        const QRect top = m_box->characterRect(m_box->positionAt(QPoint(10, 0)));
+        return top.top() >= 0 && top.top() < top.height();
+    };
+
+    press(m_box.get(), "Ctrl+End");
+    QVERIFY(cursorShown());
+    QVERIFY(topRowWhole());
+    QVERIFY(bar->value() > bar->maximum() - bar->pageStep());
+    press(m_box.get(), "PgUp");
+    QVERIFY(cursorShown());
+    QVERIFY(m_box->model().lineOf(m_box->cursorPosition()) < lines);
+
+    // The handle dragged to the middle shows the middle of the text.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum() / 2);
+    bar->setSliderDown(false);
+    QVERIFY2(std::abs(lineAtTop() - lines / 2) < lines / 100,
+             qPrintable(QString::number(lineAtTop())));
+    QVERIFY(topRowWhole());
+    // A click there puts the cursor under the pointer.
+    QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(m_box->model().lineOf(m_box->cursorPosition()), lineAtTop());
+
+    press(m_box.get(), "Ctrl+Home");
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(cursorShown());
 }
 
 void TextBoxTest::longLineIsWrappedWhileIdle()

@@ -71,7 +71,7 @@ void verifySameAsFresh(TextModel& model, const Advances& advances, double width)
     QCOMPARE(model.height(), fresh.height());
     // Each row's top and the row found at a height agree.
     for (int row = 0; row < model.rowCount(); ++row) {
-        const int top = model.rowTop(row);
+        const qint64 top = model.rowTop(row);
         QCOMPARE(top, fresh.rowTop(row));
         QCOMPARE(model.rowAtY(top), row);
         QCOMPARE(model.rowAtY(model.rowTop(row + 1) - 1), row);

@@ -53,7 +53,8 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
         const bool dragged = action == QAbstractSlider::SliderMove && m_scrollBar->isSliderDown();
         if (dragged || action == QAbstractSlider::SliderPageStepAdd ||
             action == QAbstractSlider::SliderPageStepSub)
-            m_scrollBar->setSliderPosition(wholeRowsNear(m_scrollBar->sliderPosition()));
+            m_scrollBar->setSliderPosition(
+                valueOfPosition(wholeRowsNear(positionOfValue(m_scrollBar->sliderPosition()))));
     });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -95,12 +96,19 @@ void HtmlBox::relayout()
 void HtmlBox::changed(TextModel::Rows rows)
 {
     startIdleWork();
-    const int content = model().height() + 2 * kMargin;
+    const qint64 content = model().height() + 2 * kMargin;
+    const qint64 shown = scrollPosition();
+    const bool byRows = content > kMostPixels;
+    const bool switched = byRows != m_scrollByRows;
+    m_scrollByRows = byRows;
     // A page is the rows wholly on screen: from a whole row at the top to the next.
-    m_scrollBar->setPageStep(visibleRows() * rowHeight());
-    m_scrollBar->setSingleStep(rowHeight());
+    m_scrollBar->setPageStep(byRows ? visibleRows() : visibleRows() * rowHeight());
+    m_scrollBar->setSingleStep(byRows ? 1 : rowHeight());
     // The end of the range, too, has a whole row at the top.
-    m_scrollBar->setRange(0, wholeRowsFrom(std::max(0, content - viewport()->height())));
+    m_scrollBar->setRange(
+        0, valueOfPosition(wholeRowsFrom(std::max<qint64>(0, content - viewport()->height()))));
+    if (switched)
+        scrollTo(shown);
     paintRows(rows);
 }
 
@@ -139,7 +147,10 @@ void HtmlBox::scrollContentsBy(int dx, int dy)
 {
     // What stays on screen is moved, not drawn again: only the rows scrolled in are
     // painted (the viewport is opaque, so Qt knows the rest is covered).
-    if (!m_keepPainted)
+    // Scrolled by rows, dy counts rows: everything is painted again.
+    if (!m_keepPainted && m_scrollByRows)
+        viewport()->update();
+    else if (!m_keepPainted)
         viewport()->scroll(dx, dy);
     if (QGuiApplication::focusObject() == this)
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
@@ -609,8 +620,7 @@ void HtmlBox::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_autoScroll.timerId()) {
         const int y = m_lastMousePoint.y();
         const int step = y < 0 ? y : y - viewport()->height();
-        m_scrollBar->setValue(m_scrollBar->value() +
-                              std::clamp(step, -3 * rowHeight(), 3 * rowHeight()));
+        scrollBy(std::clamp(step, -3 * rowHeight(), 3 * rowHeight()));
         const QPoint inside(m_lastMousePoint.x(), std::clamp(y, 0, viewport()->height() - 1));
         extendSelectionTo(inside);
         return;
@@ -642,10 +652,10 @@ void HtmlBox::idleWork()
 {
     // The text at the top of the box stays where it is while rows above it change.
     TextModel& model = m_document.model();
-    const int scroll = scrolledTo();
+    const qint64 scroll = scrolledTo();
     const int topRow = std::min(model.rowAtY(scroll), model.rowCount() - 1);
     const Place top = placeInRow(topRow, 0);
-    const int offset = scroll - model.rowTop(topRow);
+    const qint64 offset = scroll - model.rowTop(topRow);
     QElapsedTimer spent;
     spent.start();
     // A key waits no longer than this. The text comes to the cursor first, a step at a
@@ -665,7 +675,7 @@ void HtmlBox::idleWork()
         const SteadyScrollBar::Batch once(m_scrollBar);
         changed({std::numeric_limits<int>::max(), -1});
         if (scroll > 0)
-            m_scrollBar->setValue(model.rowTop(model.rowOf(top)) + offset + kMargin);
+            scrollTo(model.rowTop(model.rowOf(top)) + offset + kMargin);
     }
     m_keepPainted = false;
     if (shownRows() != shownBefore)

@@ -150,8 +150,8 @@ private:
     // These rows painted again, where they are on screen.
     void paintRows(TextModel::Rows rows);
     // The text's own y (unscrolled, without the margin) at the viewport's top.
-    int scrolledTo() const;
-    // Where a row's top is in the viewport.
+    qint64 scrolledTo() const { return scrollPosition() - kMargin; }
+    // Where a row's top is in the viewport; rows far off screen are put just beyond it.
     int rowY(int row) const;
     int rowHeight() const;
     int visibleRows() const;
@@ -162,10 +162,24 @@ private:
     void ensureCursorVisible();
     // Scrolls the least that shows the text from `top` to `bottom` (its own, unscrolled
     // coordinates with the margin) whole, the top row whole too.
-    void ensureVisible(int top, int bottom);
-    // A scroll bar value with a whole row at the top: at or after `value`, or the nearest.
-    int wholeRowsFrom(int value) const;
-    int wholeRowsNear(int value) const;
+    void ensureVisible(qint64 top, qint64 bottom);
+    // A scroll position with a whole row at the top: at or after `position`, or the nearest.
+    qint64 wholeRowsFrom(qint64 position) const;
+    qint64 wholeRowsNear(qint64 position) const;
+
+    // ---- scrolling. A scroll position is the content's y at the viewport's top, margin
+    // included: 0 shows the margin above the first row, kMargin + rowTop(r) row r at the
+    // top. Positions are 64-bit; the scroll bar's int values count pixels, or, where the
+    // content is taller than kMostPixels, rows.
+    static constexpr qint64 kMostPixels = std::numeric_limits<int>::max() / 2;
+    qint64 scrollPosition() const;
+    void scrollTo(qint64 position);
+    // Scrolls by about that many pixels, by a row at least when the bar counts rows.
+    void scrollBy(qint64 pixels);
+    qint64 positionOfValue(int value) const;
+    // The value that shows the row at `position` at the top (the row's own top, when the
+    // bar counts rows).
+    int valueOfPosition(qint64 position) const;
     bool lineIsRightToLeft(int line) const;
     // The row laid out for drawing and measuring, with the input method's text in the
     // cursor's row.
@@ -239,6 +253,7 @@ private:
     QBasicTimer m_idleWork; // rows of long lines still to wrap, the text to bring to the cursor
     SteadyScrollBar* m_scrollBar = nullptr; // the vertical one, owned by the box
     bool m_keepPainted = false;             // scrolled to keep the same text on screen
+    bool m_scrollByRows = false;            // the scroll bar counts rows, not pixels
     QPoint m_tripleClickPoint;
 };
 

@@ -66,14 +66,46 @@ bool drawnAloneAsShaped(QStringView text)
 
 // ---- geometry: rows on screen ---------------------------------------------------------
 
-int HtmlBox::scrolledTo() const
-{
-    return m_scrollBar->value() - kMargin;
-}
-
 int HtmlBox::rowY(int row) const
 {
-    return model().rowTop(row) - scrolledTo();
+    const qint64 beyond = qint64(viewport()->height()) + 2 * rowHeight();
+    return int(std::clamp(model().rowTop(row) - scrolledTo(), -beyond, beyond));
+}
+
+qint64 HtmlBox::scrollPosition() const
+{
+    return positionOfValue(m_scrollBar->value());
+}
+
+void HtmlBox::scrollTo(qint64 position)
+{
+    m_scrollBar->setValue(valueOfPosition(position));
+}
+
+qint64 HtmlBox::positionOfValue(int value) const
+{
+    if (!m_scrollByRows)
+        return value;
+    return value <= 0 ? 0 : kMargin + model().rowTop(std::min(value, model().rowCount()));
+}
+
+int HtmlBox::valueOfPosition(qint64 position) const
+{
+    if (!m_scrollByRows)
+        return int(std::clamp<qint64>(position, 0, std::numeric_limits<int>::max()));
+    return position <= kMargin ? 0 : model().rowAtY(position - kMargin);
+}
+
+void HtmlBox::scrollBy(qint64 pixels)
+{
+    if (!m_scrollByRows) {
+        scrollTo(scrollPosition() + pixels);
+        return;
+    }
+    const qint64 rows = pixels / rowHeight();
+    const qint64 least = pixels > 0 ? 1 : pixels < 0 ? -1 : 0;
+    const qint64 value = qint64(m_scrollBar->value()) + (rows != 0 ? rows : least);
+    m_scrollBar->setValue(int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max())));
 }
 
 int HtmlBox::preeditOffset(LineRow row) const
@@ -197,45 +229,46 @@ QRect HtmlBox::cursorRect() const
 
 void HtmlBox::ensureCursorVisible()
 {
-    const int top = kMargin + model().rowTop(cursorRow());
+    const qint64 top = kMargin + model().rowTop(cursorRow());
     ensureVisible(top, top + cursorRowHeight());
 }
 
-void HtmlBox::ensureVisible(int top, int bottom)
+void HtmlBox::ensureVisible(qint64 top, qint64 bottom)
 {
-    if (top < m_scrollBar->value())
-        m_scrollBar->setValue(wholeRowsNear(top));
-    else if (bottom > m_scrollBar->value() + viewport()->height())
-        m_scrollBar->setValue(wholeRowsFrom(bottom - viewport()->height()));
+    const qint64 at = scrollPosition();
+    if (top < at)
+        scrollTo(wholeRowsNear(top));
+    else if (bottom > at + viewport()->height())
+        scrollTo(wholeRowsFrom(bottom - viewport()->height()));
 }
 
 void HtmlBox::showRange(qsizetype start, qsizetype end)
 {
-    const int top = kMargin + model().rowTop(model().rowOf(Place{start}));
-    const int bottom = kMargin + model().rowTop(model().rowOf(Place{end}) + 1);
+    const qint64 top = kMargin + model().rowTop(model().rowOf(Place{start}));
+    const qint64 bottom = kMargin + model().rowTop(model().rowOf(Place{end}) + 1);
     // As much of it as fits, from its start.
     ensureVisible(top, std::min(bottom, top + viewport()->height() - 2 * kMargin));
 }
 
 // The box scrolled to a row's top shows it whole at the top. The first row is shown with the
 // margin above it.
-int HtmlBox::wholeRowsFrom(int value) const
+qint64 HtmlBox::wholeRowsFrom(qint64 position) const
 {
-    if (value <= 0)
+    if (position <= 0)
         return 0;
-    int row = model().rowAtY(value - kMargin);
-    if (row < model().rowCount() && kMargin + model().rowTop(row) < value)
+    int row = model().rowAtY(position - kMargin);
+    if (row < model().rowCount() && kMargin + model().rowTop(row) < position)
         ++row;
     return row == 0 ? 0 : kMargin + model().rowTop(row);
 }
 
-int HtmlBox::wholeRowsNear(int value) const
+qint64 HtmlBox::wholeRowsNear(qint64 position) const
 {
-    if (value <= kMargin)
+    if (position <= kMargin)
         return 0;
-    int row = model().rowAtY(value - kMargin);
+    int row = model().rowAtY(position - kMargin);
     if (row < model().rowCount() &&
-        value - kMargin - model().rowTop(row) > model().rowHeightOf(model().lineOfRow(row)) / 2)
+        position - kMargin - model().rowTop(row) > model().rowHeightOf(model().lineOfRow(row)) / 2)
         ++row;
     return row == 0 ? 0 : kMargin + model().rowTop(row);
 }
@@ -253,11 +286,11 @@ bool HtmlBox::lineIsRightToLeft(int line) const
 
 std::vector<qsizetype> HtmlBox::shownRows() const
 {
-    const int scroll = scrolledTo();
+    const qint64 scroll = scrolledTo();
     const int first = std::min(model().rowAtY(scroll), model().rowCount() - 1);
     // How far the first row is scrolled, then where each row on screen starts, and the next.
     std::vector<qsizetype> shown{scroll - model().rowTop(first)};
-    const int bottom = scroll + viewport()->height();
+    const qint64 bottom = scroll + viewport()->height();
     for (int row = first; row < model().rowCount(); ++row) {
         const LineRow at = model().lineRowOf(row);
         shown.push_back(model().rowStart(at.line, at.rowInLine));

@@ -38,8 +38,7 @@ public:
         const size_t after = m_body.size() - m_gapStart - m_gapLength;
         m_body.resize(m_body.size() + count - m_gapLength);
         T* const body = m_body.data();
-        std::memmove(body + m_gapStart + count, body + m_gapStart + m_gapLength,
-                     after * sizeof(T));
+        std::memmove(body + m_gapStart + count, body + m_gapStart + m_gapLength, after * sizeof(T));
         m_gapLength = count;
     }
 

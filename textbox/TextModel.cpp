@@ -170,20 +170,20 @@ Extent TextModel::extentOf(qsizetype from, qsizetype to) const
     return extent;
 }
 
-int TextModel::rowTop(int row) const
+qint64 TextModel::rowTop(int row) const
 {
     const int line = lineOfRow(row);
-    return lineTop(line) + (row - rowsBefore(line)) * rowHeightOf(line);
+    return lineTop(line) + qint64(row - rowsBefore(line)) * rowHeightOf(line);
 }
 
-int TextModel::rowAtY(int y) const
+int TextModel::rowAtY(qint64 y) const
 {
     if (y < 0)
         return 0;
     if (y >= height())
         return rowCount();
     if (extraBefore(lineCount()) == 0)
-        return y / rowHeight();
+        return int(y / rowHeight());
     // The last line whose top is at or above y.
     int low = 0;
     int high = lineCount();
@@ -194,7 +194,8 @@ int TextModel::rowAtY(int y) const
         else
             high = middle;
     }
-    return rowsBefore(low) + std::min(rowsIn(low) - 1, (y - lineTop(low)) / rowHeightOf(low));
+    return rowsBefore(low) +
+           int(std::min<qint64>(rowsIn(low) - 1, (y - lineTop(low)) / rowHeightOf(low)));
 }
 
 void TextModel::setLayout(const Advances* advances, double width)

@@ -77,8 +77,9 @@ public:
 
     int rowCount() const { return rowsBefore(lineCount()); }
 
-    // Rows in pixels, from the top of the first (no margins). Every row of a line is as tall
-    // as the line's tallest character needs: the font's own rows are rowHeight() tall.
+    // Rows in pixels, from the top of the first (no margins), counted in 64 bits: millions
+    // of rows at a big font pass what an int holds. Every row of a line is as tall as the
+    // line's tallest character needs: the font's own rows are rowHeight() tall.
     int rowHeight() const { return m_advances ? m_advances->rowHeight() : 1; }
     Extent extentOfLine(int line) const { return m_tall ? m_lineExtents[size_t(line)] : Extent{}; }
     int rowHeightOf(int line) const
@@ -86,10 +87,10 @@ public:
         const Extent extent = extentOfLine(line);
         return rowHeight() + extent.above + extent.below;
     }
-    int rowTop(int row) const;
+    qint64 rowTop(int row) const;
     // The row at a height; rowCount() past the last.
-    int rowAtY(int y) const;
-    int height() const { return rowCount() * rowHeight() + int(extraBefore(lineCount())); }
+    int rowAtY(qint64 y) const;
+    qint64 height() const { return qint64(rowCount()) * rowHeight() + extraBefore(lineCount()); }
     // Rows before a line; before lineCount(), all of them.
     int rowsBefore(int line) const { return int(m_rowsBefore.positionOf(size_t(line))); }
     int rowsIn(int line) const { return rowsBefore(line + 1) - rowsBefore(line); }
@@ -200,7 +201,10 @@ private:
     // The extents of the characters of text[from, to).
     Extent extentOf(qsizetype from, qsizetype to) const;
     // The top of a line's first row, in pixels.
-    int lineTop(int line) const { return rowsBefore(line) * rowHeight() + int(extraBefore(line)); }
+    qint64 lineTop(int line) const
+    {
+        return qint64(rowsBefore(line)) * rowHeight() + extraBefore(line);
+    }
     // Pixels that taller rows add before a line.
     qsizetype extraBefore(int line) const
     {
