@@ -275,7 +275,10 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     // The starts of the lines after the change move; the lines inside it are found again in
     // one pass, with room made for them at once (a paste may bring millions).
     const qsizetype shift = inserted.size() - removed;
-    const size_t added = size_t(std::count(inserted.begin(), inserted.end(), u'\n'));
+    const qsizetype firstBreak = inserted.indexOf(u'\n');
+    const char16_t* const units = inserted.utf16();
+    const size_t added =
+        firstBreak < 0 ? 0 : size_t(std::count(units + firstBreak, units + inserted.size(), u'\n'));
     m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
     m_lineStarts.insertText(size_t(first), shift);
     m_lineStarts.reserve(added);
@@ -284,12 +287,10 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     m_rowsBefore.removePartitions(size_t(first) + 1, size_t(last - first));
     m_rowsBefore.reserve(added);
     const qsizetype rowsAfter = m_rowsBefore.positionOf(size_t(first) + 1);
-    const QChar* const units = inserted.data();
-    for (qsizetype i = 0, line = first + 1; i < inserted.size(); ++i) {
-        if (units[i] == u'\n') {
-            m_lineStarts.insertPartition(size_t(line), position + i + 1);
-            m_rowsBefore.insertPartition(size_t(line++), rowsAfter);
-        }
+    size_t next = size_t(first) + 1;
+    for (qsizetype i = firstBreak; i >= 0; i = inserted.indexOf(u'\n', i + 1)) {
+        m_lineStarts.insertPartition(next, position + i + 1);
+        m_rowsBefore.insertPartition(next++, rowsAfter);
     }
     if (m_tall) {
         m_extraBefore.removePartitions(size_t(first) + 1, size_t(last - first));
