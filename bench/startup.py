@@ -3,7 +3,8 @@
 
 For each program, several runs of: exec until its first window is mapped; until it is idle
 (no CPU time used for 0.3 s); and its resident memory then. For a 10 MiB HTML text: the peers
-open it as a file, ours gets it pasted into its text box (it opens no files).
+open it as a file, ours gets it pasted into its text box (it opens no files); and ours gets a
+single line of 100 MiB pasted.
 
 Usage: startup.py BUILD_DIR [RUNS [ONLY]]   (needs Xvfb, xdotool, xclip, python3-xlib)
 """
@@ -35,6 +36,12 @@ def html_file(path, size):
             f.write(text)
             written += len(text)
             i += 1
+
+
+def html_line(path, size):
+    piece = '<div class="c"><a href="/x">link</a></div>'
+    with open(path, "w", encoding="utf-8") as f:
+        f.write((piece * (size // len(piece) + 1))[:size])
 
 
 class Screen:
@@ -200,6 +207,8 @@ def main():
     work = tempfile.mkdtemp()
     big = os.path.join(work, "page.html")
     html_file(big, 10 * 1024 * 1024)
+    line = os.path.join(work, "line.html")
+    html_line(line, 100 * 1024 * 1024)
     data_home = os.path.join(work, "data")
     screen = Screen()
     rows = []
@@ -211,6 +220,8 @@ def main():
             ("Mousepad (GTK)", ["dbus-run-session", "mousepad"], None, None),
             ("orvak-html-editor, 10 MiB pasted", [EDITOR], {"XDG_DATA_HOME": data_home},
              ours_paste(big)),
+            ("orvak-html-editor, a 100 MiB line pasted", [EDITOR], {"XDG_DATA_HOME": data_home},
+             ours_paste(line)),
             ("FeatherPad, 10 MiB file", ["featherpad", "--standalone", big], None, None),
             ("Mousepad, 10 MiB file", ["dbus-run-session", "mousepad", big], None, None),
         ]
