@@ -18,6 +18,7 @@ private Q_SLOTS:
     void bigTextsArriveWhole();
     void aLargeTextIsTakenAsItIs();
     void editsWhileATextComesIn();
+    void farEditsAreKeptAside();
 };
 
 void TextStoreTest::matchesAPlainString()
@@ -259,6 +260,84 @@ void TextStoreTest::editsWhileATextComesIn()
         QVERIFY(store.toString() == plain);
         while (store.moveGapToward(place, qsizetype(1) << 20, 0)) {
         }
+        QVERIFY(store.toString() == plain);
+    }
+}
+
+void TextStoreTest::farEditsAreKeptAside()
+{
+    // A text in the store's own buffer, edited far from its gap (as the first key after a
+    // jump), then mostly where the last edit was, against a plain string: the edit is kept
+    // aside and the gap comes to it afterwards, a step at a time; edits that touch it join it
+    // (Backspace and Delete past its ends too), edits near the gap are made there, before or
+    // after it; a far or large one takes it in first.
+    QString text(3'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(u'a' + i % 26));
+    constexpr qsizetype kStep = 256 * 1024;
+    QRandomGenerator random(2024);
+    for (int run = 0; run < 6; ++run) {
+        TextStore store;
+        store.replace(0, 0, QStringView(text)); // copied: the gap at the end
+        QString plain = text;
+        qsizetype place = 0;
+        qsizetype back = 0; // where the edits were before the last jump
+        // The first edit, at the start: the gap has all of the text to go.
+        store.replace(0, 0, u"<");
+        plain.insert(0, u'<');
+        QCOMPARE(store.toString(), plain);
+        int steps = 0;
+        while (store.moveGapToward(1, kStep, 0))
+            ++steps;
+        QCOMPARE(steps, int(plain.size() / kStep));
+        QCOMPARE(store.toString(), plain);
+        for (int round = 0; round < 300; ++round) {
+            const int kind = int(random.bounded(100));
+            if (kind < 6) {
+                // Far away, or back where the edits were before (the gap is near there, a
+                // side piece perhaps where they went).
+                const qsizetype was = place;
+                place =
+                    kind < 3 ? random.bounded(int(plain.size() + 1)) : std::min(back, plain.size());
+                back = was;
+            }
+            if (kind >= 6 && kind < 20) {
+                store.moveGapToward(place, kStep, 0);
+                continue;
+            }
+            qsizetype position = place;
+            qsizetype removed = 0;
+            int length = 0;
+            if (kind < 40) {
+                removed = std::min<qsizetype>(place, random.bounded(1, 24));
+                position -= removed;
+            } else if (kind < 50) {
+                removed = std::min<qsizetype>(plain.size() - place, random.bounded(1, 5));
+            } else {
+                length = kind < 92   ? int(random.bounded(1, 3))
+                         : kind < 99 ? int(random.bounded(2000))
+                                     : 1'100'000;
+            }
+            const QString inserted(length, QChar(u'A' + round % 26));
+            store.replace(position, removed, inserted);
+            plain.replace(position, removed, inserted);
+            place = position + length;
+            QCOMPARE(store.size(), plain.size());
+            const qsizetype from = std::max<qsizetype>(0, place - 50);
+            const qsizetype length100 = std::min<qsizetype>(100, plain.size() - from);
+            QString joined;
+            for (const QStringView part : store.spans(from, length100))
+                joined += part;
+            QCOMPARE(joined, plain.mid(from, 100));
+            for (qsizetype at = from; at < from + length100; at += 7)
+                QCOMPARE(store.at(at), plain.at(at));
+            const qsizetype at = random.bounded(int(plain.size()));
+            QCOMPARE(store.at(at), plain.at(at));
+        }
+        QVERIFY(store.toString() == plain);
+        while (store.moveGapToward(place, kStep, 0)) {
+        }
+        QVERIFY(store.gapIsNear(place, 0));
         QVERIFY(store.toString() == plain);
     }
 }

@@ -33,13 +33,24 @@ if [ ! -f "$prefix/.made" ]; then
   touch "$prefix/.made"
 fi
 
-# The drive: "Program Files" belongs to root, as to the administrators on Windows.
+# What that user runs, copied where that user may read it (the build may lie in root's own
+# home); and the drive, whose "Program Files" belongs to root as to the administrators on
+# Windows.
+copy=$(mktemp -d)
 drive=$(mktemp -d)
-trap 'as_user /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$drive"' EXIT
+trap 'as_user /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$copy" "$drive"' EXIT
+mkdir -p "$copy/qt/bin"
+cp "$wine_run" "$program" "$copy/"
+cp "$qt"/bin/*.dll "$copy/qt/bin/"
+chmod -R a+rX "$copy"
 chmod 755 "$drive"
 mkdir "$drive/Program Files"
+cd /tmp
 storage="$drive/Program Files/Orvak HTML editor"
-call() { as_user "$wine_run" --plain "$qt" "$program" "Z:${drive//\//\\}" "$@" 2>&1; }
+call() {
+  as_user "$copy/$(basename "$wine_run")" --plain "$copy/qt" "$copy/$(basename "$program")" \
+    "Z:${drive//\//\\}" "$@" 2>&1
+}
 administrators="Windows lets only an administrator create or change folders in Program Files."
 # The box for CALL says HEADLINE and the advice, with no doubled full stop.
 refused() {

@@ -123,11 +123,14 @@ bool TextStore::editApart(qsizetype position, qsizetype removed, QStringView ins
 void TextStore::replace(qsizetype position, qsizetype removed, const QString& inserted)
 {
     constexpr qsizetype kTakenFrom = qsizetype(8) << 20;
-    if (position != 0 || removed != m_size || inserted.size() < kTakenFrom)
+    if (position != 0 || removed != size() || inserted.size() < kTakenFrom)
         return replace(position, removed, QStringView(inserted));
-    // All goes: a text still coming in is not brought in.
+    // All goes: a text still coming in is not brought in, a side piece not taken in.
     if (m_copier.joinable())
         m_copier.join();
+    m_side = QString();
+    m_sideAt = kNoSide;
+    m_sideTaken = m_sideGrowth = 0;
     const qsizetype size = inserted.size();
     const qsizetype capacity = size + gapFor(size);
     m_data = UnitBuffer{size_t(capacity)};
@@ -155,12 +158,40 @@ void TextStore::replace(qsizetype position, qsizetype removed, const QString& in
 
 void TextStore::replace(qsizetype position, qsizetype removed, QStringView inserted)
 {
-    Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= m_size);
+    Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= size());
     if (!m_taken.isNull() && editApart(position, removed, inserted))
         return;
     own();
+    if (editAside(position, removed, inserted))
+        return;
+    if (m_sideAt != kNoSide) {
+        // An edit clear of the side piece and near the gap is made in the buffer, the side
+        // piece staying; any other takes it in first, and may then be kept aside itself.
+        const bool before = position + removed < m_sideAt;
+        const qsizetype at = before ? position : position - m_sideGrowth;
+        const qsizetype far = m_gapStart <= at ? at - m_gapStart : m_gapStart - (at + removed);
+        if (far <= kEditsApart && fitsInPlace(m_size - removed + inserted.size())) {
+            editBuffer(at, removed, inserted);
+            if (before)
+                m_sideAt += inserted.size() - removed;
+            return;
+        }
+        takeInSide(m_size);
+        if (editAside(position, removed, inserted))
+            return;
+    }
+    editBuffer(position, removed, inserted);
+}
+
+bool TextStore::fitsInPlace(qsizetype size) const
+{
+    return size <= m_capacity && m_capacity <= 4 * size + 2 * kMinimumGap;
+}
+
+void TextStore::editBuffer(qsizetype position, qsizetype removed, QStringView inserted)
+{
     const qsizetype size = m_size - removed + inserted.size();
-    if (size > m_capacity || m_capacity > 4 * size + 2 * kMinimumGap) {
+    if (!fitsInPlace(size)) {
         // Grown past the buffer, or most of it empty: a new buffer, each unit moved once.
         reallocate(position, removed, size);
     } else {
@@ -204,6 +235,57 @@ void TextStore::reallocate(qsizetype position, qsizetype removed, qsizetype size
     m_shift = gapLength();
 }
 
+bool TextStore::editAside(qsizetype position, qsizetype removed, QStringView inserted)
+{
+    const qsizetype end = position + removed;
+    if (m_sideAt == kNoSide) {
+        // Only an edit the gap would have far to go to, and not a large one.
+        const qsizetype far = m_gapStart <= position ? position - m_gapStart : m_gapStart - end;
+        if (far <= kEditsApart || removed > kEditsApart || inserted.size() > kEditsApart)
+            return false;
+        m_side = inserted.toString();
+        m_sideAt = position;
+        m_sideTaken = removed;
+        m_sideGrowth = inserted.size() - removed;
+        return true;
+    }
+    // Edits that touch the side piece join it; they may take the buffer's units on either
+    // side of it, which it then stands for too.
+    const qsizetype side = m_side.size();
+    if (position > m_sideAt + side || end < m_sideAt)
+        return false;
+    const qsizetype before = std::max<qsizetype>(0, m_sideAt - position);
+    const qsizetype after = std::max<qsizetype>(0, end - (m_sideAt + side));
+    const qsizetype from = std::clamp<qsizetype>(position - m_sideAt, 0, side);
+    const qsizetype to = std::clamp<qsizetype>(end - m_sideAt, 0, side);
+    if (side - (to - from) + inserted.size() > kEditsApart ||
+        m_sideTaken + before + after > kEditsApart)
+        return false;
+    m_side.replace(from, to - from, inserted.data(), inserted.size());
+    m_sideAt -= before;
+    m_sideTaken += before + after;
+    m_sideGrowth = m_side.size() - m_sideTaken;
+    return true;
+}
+
+bool TextStore::takeInSide(qsizetype most)
+{
+    if (m_gapStart != m_sideAt) {
+        moveGap(std::clamp(m_sideAt, m_gapStart - most, m_gapStart + most));
+        if (m_gapStart != m_sideAt)
+            return false;
+    }
+    // The gap is where the side piece goes: put in its place, it moves nothing else.
+    const QString side = std::move(m_side);
+    const qsizetype at = m_sideAt;
+    const qsizetype taken = m_sideTaken;
+    m_side = QString();
+    m_sideAt = kNoSide;
+    m_sideTaken = m_sideGrowth = 0;
+    replace(at, taken, QStringView(side));
+    return true;
+}
+
 bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype within)
 {
     if (!m_taken.isNull()) {
@@ -216,6 +298,8 @@ bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype with
         if (!bringIn(most))
             return true;
     }
+    if (m_sideAt != kNoSide && !takeInSide(most))
+        return true;
     if (gapIsNear(position, within))
         return false;
     moveGap(std::clamp(position, std::max<qsizetype>(0, m_gapStart - most),
@@ -234,10 +318,10 @@ void TextStore::moveGap(qsizetype to)
     m_gapStart = to;
 }
 
-std::array<QStringView, 3> TextStore::spans(qsizetype position, qsizetype length) const
+std::array<QStringView, 5> TextStore::spans(qsizetype position, qsizetype length) const
 {
-    Q_ASSERT(position >= 0 && length >= 0 && position + length <= m_size);
-    std::array<QStringView, 3> parts;
+    Q_ASSERT(position >= 0 && length >= 0 && position + length <= size());
+    std::array<QStringView, 5> parts;
     const qsizetype end = position + length;
     qsizetype at = position;
     for (QStringView& part : parts) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 namespace orvak {
@@ -32,6 +33,12 @@ namespace orvak {
 // edits are (where the cursor is, when there were none). An edit elsewhere, or a large one,
 // first waits for all that. Showing a text of hundreds of megabytes then does not wait for
 // a copy into fresh memory, and neither does a key right after it.
+//
+// In the store's own buffer, an edit far from the gap (the first key after a jump in a text
+// of hundreds of megabytes) is kept apart the same way, as a side piece: the text is then the
+// buffer's units before it, the side piece, and the buffer's units after those it took. Edits
+// that stay together go into the side piece; while the box is idle the gap comes to it a step
+// at a time and takes it in. An edit elsewhere, or a large one, first waits for that.
 class TextStore {
 public:
     TextStore() = default;
@@ -39,10 +46,67 @@ public:
     TextStore(const TextStore&) = delete;
     TextStore& operator=(const TextStore&) = delete;
 
-    qsizetype size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const { return m_size + m_sideGrowth; }
+    bool isEmpty() const { return size() == 0; }
 
     QChar at(qsizetype position) const
+    {
+        if (position >= m_sideAt) [[unlikely]] {
+            const qsizetype inSide = position - m_sideAt;
+            if (inSide < m_side.size())
+                return m_side.at(inSide);
+            return bufferAt(position - m_sideGrowth);
+        }
+        return bufferAt(position);
+    }
+
+    // The units from `position` on, up to `end` or to the gap (or to edits kept apart, see
+    // above), whichever comes first.
+    QStringView runFrom(qsizetype position, qsizetype end) const
+    {
+        if (position < m_sideAt)
+            return bufferRunFrom(position, std::min(end, m_sideAt));
+        const qsizetype inSide = position - m_sideAt;
+        if (inSide < m_side.size())
+            return QStringView(m_side).sliced(inSide,
+                                              std::min(end - position, m_side.size() - inSide));
+        return bufferRunFrom(position - m_sideGrowth, end - m_sideGrowth);
+    }
+
+    // Replaces `removed` units at `position` with `inserted`, which must not be a view of
+    // this store.
+    void replace(qsizetype position, qsizetype removed, QStringView inserted);
+    // The same; a large text that replaces all is taken without a copy (see above).
+    void replace(qsizetype position, qsizetype removed, const QString& inserted);
+
+    // The stretch [position, position + length) as one to five spans in order, the last
+    // ones empty: two across the gap, three across edits kept apart, five across a side
+    // piece with the gap before and after it.
+    std::array<QStringView, 5> spans(qsizetype position, qsizetype length) const;
+    // The stretch in one piece: a view into the store, or, across the gap, of a copy kept in
+    // *scratch. Valid until the next edit, or until *scratch changes.
+    QStringView view(qsizetype position, qsizetype length, QString* scratch) const;
+    QString mid(qsizetype position, qsizetype length) const;
+    QString toString() const { return mid(0, size()); }
+
+    // Moves the gap toward `position` by `most` units at most (toward a side piece first,
+    // and takes it in): an edit there then moves little. True while the gap is still further
+    // than `within` from it.
+    bool moveGapToward(qsizetype position, qsizetype most, qsizetype within);
+    bool gapIsNear(qsizetype position, qsizetype within) const
+    {
+        return m_taken.isNull() && m_sideAt == kNoSide && std::abs(position - m_gapStart) <= within;
+    }
+
+    // Units held, gap included.
+    qsizetype capacity() const { return m_capacity; }
+
+private:
+    static constexpr qsizetype kNoSide = std::numeric_limits<qsizetype>::max();
+
+    // The buffer's own text (without a side piece): a unit, and a run up to the gap or to
+    // edits kept apart from a text taken whole.
+    QChar bufferAt(qsizetype position) const
     {
         if (position < m_gapStart)
             return QChar(m_units[position]);
@@ -51,10 +115,7 @@ public:
             return m_edits.at(inEdits);
         return QChar(m_units[position + m_shift]);
     }
-
-    // The units from `position` on, up to `end` or to the gap (or the edits kept apart, see
-    // above), whichever comes first.
-    QStringView runFrom(qsizetype position, qsizetype end) const
+    QStringView bufferRunFrom(qsizetype position, qsizetype end) const
     {
         if (position < m_gapStart)
             return {m_units + position, std::min(end, m_gapStart) - position};
@@ -65,33 +126,17 @@ public:
         return {m_units + position + m_shift, end - position};
     }
 
-    // Replaces `removed` units at `position` with `inserted`, which must not be a view of
-    // this store.
-    void replace(qsizetype position, qsizetype removed, QStringView inserted);
-    // The same; a large text that replaces all is taken without a copy (see above).
-    void replace(qsizetype position, qsizetype removed, const QString& inserted);
-
-    // The stretch [position, position + length) as one to three spans in order, the last
-    // ones empty: two across the gap, three across edits kept apart.
-    std::array<QStringView, 3> spans(qsizetype position, qsizetype length) const;
-    // The stretch in one piece: a view into the store, or, across the gap, of a copy kept in
-    // *scratch. Valid until the next edit, or until *scratch changes.
-    QStringView view(qsizetype position, qsizetype length, QString* scratch) const;
-    QString mid(qsizetype position, qsizetype length) const;
-    QString toString() const { return mid(0, m_size); }
-
-    // Moves the gap toward `position` by `most` units at most: an edit there then moves
-    // little. True while the gap is still further than `within` from it.
-    bool moveGapToward(qsizetype position, qsizetype most, qsizetype within);
-    bool gapIsNear(qsizetype position, qsizetype within) const
-    {
-        return m_taken.isNull() && std::abs(position - m_gapStart) <= within;
-    }
-
-    // Units held, gap included.
-    qsizetype capacity() const { return m_capacity; }
-
-private:
+    // Whether the buffer holds a text of `size` units as it is: neither too small nor mostly
+    // empty.
+    bool fitsInPlace(qsizetype size) const;
+    // The edit made in the buffer's own text, the gap brought to it.
+    void editBuffer(qsizetype position, qsizetype removed, QStringView inserted);
+    // An edit far from the gap kept as a side piece, or one that joins the side piece; false
+    // if it cannot be (see above).
+    bool editAside(qsizetype position, qsizetype removed, QStringView inserted);
+    // Brings the gap toward the side piece `most` units at a time and takes it in there:
+    // true once it is in.
+    bool takeInSide(qsizetype most);
     // True while a text taken whole is still being copied.
     bool copying() const { return !m_taken.isNull() && !m_copied.load(std::memory_order_acquire); }
     qsizetype gapLength() const { return m_capacity - m_size; }
@@ -123,8 +168,14 @@ private:
     std::thread m_copier;
     std::atomic<bool> m_copied{false};
     qsizetype m_capacity = 0;
-    qsizetype m_size = 0;
+    qsizetype m_size = 0; // of the buffer's own text, the side piece aside
     qsizetype m_gapStart = 0;
+    // The side piece: where it starts, the buffer's units it stands for (from there on), and
+    // how much longer it makes the text.
+    QString m_side;
+    qsizetype m_sideAt = kNoSide;
+    qsizetype m_sideTaken = 0;
+    qsizetype m_sideGrowth = 0;
 };
 
 } // namespace orvak
