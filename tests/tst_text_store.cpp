@@ -7,6 +7,50 @@
 
 using namespace orvak;
 
+namespace {
+
+// One edit of the kinds that come together at `place`, in the store and in the plain string
+// alike, by `kind` (0-99): Backspaces (below 40), Delete (below 50), typing, a paste, and
+// now and then (99) one too large to keep apart. Compares what lies around it, every part of
+// it, and one unit anywhere; returns the place after it.
+qsizetype editTogether(TextStore& store, QString& plain, qsizetype place, int kind, int round,
+                       QRandomGenerator& random)
+{
+    qsizetype position = place;
+    qsizetype removed = 0;
+    int length = 0;
+    if (kind < 40) {
+        removed = std::min<qsizetype>(place, random.bounded(1, 24));
+        position -= removed;
+    } else if (kind < 50) {
+        removed = std::min<qsizetype>(plain.size() - place, random.bounded(1, 5));
+    } else {
+        length = kind < 91   ? int(random.bounded(1, 3))
+                 : kind < 99 ? int(random.bounded(2000))
+                             : 1'200'000;
+    }
+    const QString inserted(length, QChar(u'A' + round % 26));
+    store.replace(position, removed, inserted);
+    plain.replace(position, removed, inserted);
+    place = position + length;
+    [&] {
+        QCOMPARE(store.size(), plain.size());
+        const qsizetype from = std::max<qsizetype>(0, place - 50);
+        const qsizetype shown = std::min<qsizetype>(100, plain.size() - from);
+        QString joined;
+        for (const QStringView part : store.spans(from, shown))
+            joined += part;
+        QCOMPARE(joined, plain.mid(from, shown));
+        for (qsizetype at = from; at < from + shown; at += 7)
+            QCOMPARE(store.at(at), plain.at(at));
+        const qsizetype at = random.bounded(int(plain.size()));
+        QCOMPARE(store.at(at), plain.at(at));
+    }();
+    return place;
+}
+
+} // namespace
+
 class TextStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -232,30 +276,9 @@ void TextStoreTest::editsWhileATextComesIn()
                 store.moveGapToward(place, qsizetype(1) << 20, 0);
                 continue;
             }
-            // Backspaces, Delete, typing, a paste, and now and then one too large to keep apart.
-            qsizetype position = place;
-            qsizetype removed = 0;
-            int length = 0;
-            if (kind < 40) {
-                removed = std::min<qsizetype>(place, random.bounded(1, 24));
-                position -= removed;
-            } else if (kind < 50) {
-                removed = std::min<qsizetype>(plain.size() - place, random.bounded(1, 5));
-            } else {
-                length = kind < 91   ? int(random.bounded(1, 3))
-                         : kind < 99 ? int(random.bounded(2000))
-                                     : 1'200'000;
-            }
-            const QString inserted(length, QChar(u'A' + round % 26));
-            store.replace(position, removed, inserted);
-            plain.replace(position, removed, inserted);
-            place = position + length;
-            QCOMPARE(store.size(), plain.size());
-            const qsizetype from = std::max<qsizetype>(0, place - 50);
-            QVERIFY(store.mid(from, std::min<qsizetype>(100, plain.size() - from)) ==
-                    plain.mid(from, 100));
-            const qsizetype at = random.bounded(int(plain.size()));
-            QCOMPARE(store.at(at), plain.at(at));
+            place = editTogether(store, plain, place, kind, round, random);
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY(store.toString() == plain);
         while (store.moveGapToward(place, qsizetype(1) << 20, 0)) {
@@ -305,34 +328,9 @@ void TextStoreTest::farEditsAreKeptAside()
                 store.moveGapToward(place, kStep, 0);
                 continue;
             }
-            qsizetype position = place;
-            qsizetype removed = 0;
-            int length = 0;
-            if (kind < 40) {
-                removed = std::min<qsizetype>(place, random.bounded(1, 24));
-                position -= removed;
-            } else if (kind < 50) {
-                removed = std::min<qsizetype>(plain.size() - place, random.bounded(1, 5));
-            } else {
-                length = kind < 92   ? int(random.bounded(1, 3))
-                         : kind < 99 ? int(random.bounded(2000))
-                                     : 1'100'000;
-            }
-            const QString inserted(length, QChar(u'A' + round % 26));
-            store.replace(position, removed, inserted);
-            plain.replace(position, removed, inserted);
-            place = position + length;
-            QCOMPARE(store.size(), plain.size());
-            const qsizetype from = std::max<qsizetype>(0, place - 50);
-            const qsizetype length100 = std::min<qsizetype>(100, plain.size() - from);
-            QString joined;
-            for (const QStringView part : store.spans(from, length100))
-                joined += part;
-            QCOMPARE(joined, plain.mid(from, 100));
-            for (qsizetype at = from; at < from + length100; at += 7)
-                QCOMPARE(store.at(at), plain.at(at));
-            const qsizetype at = random.bounded(int(plain.size()));
-            QCOMPARE(store.at(at), plain.at(at));
+            place = editTogether(store, plain, place, kind, round, random);
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY(store.toString() == plain);
         while (store.moveGapToward(place, kStep, 0)) {
