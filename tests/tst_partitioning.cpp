@@ -1,7 +1,8 @@
 // The partitions of the text box's line and row index against a plain vector that moves
 // every later position at once, over thousands of random edits: runs of edits in one place
 // (the pending step carried along), edits before the step, far and near, insertions and
-// removals of partitions, room made for more, and look-ups from positions.
+// removals of partitions, partitions moved in place, room made for more, and look-ups from
+// positions.
 #include "Partitioning.h"
 
 #include <QRandomGenerator>
@@ -25,7 +26,7 @@ void PartitioningTest::matchesAPlainVector()
         if (random.bounded(10) == 0)
             place = size_t(random.bounded(int(plain.size())));
         place = std::min(place, plain.size() - 1);
-        const int what = int(random.bounded(5));
+        const int what = int(random.bounded(6));
         if (what == 0 || plain.size() < 3) {
             // A new partition after `place`, a little after it.
             const size_t at = place + 1;
@@ -40,6 +41,17 @@ void PartitioningTest::matchesAPlainVector()
             // Removing keeps later positions; the text they held is gone with the partitions.
             partitions.removePartitions(place, n);
             plain.erase(plain.begin() + qsizetype(place), plain.begin() + qsizetype(place + n));
+        } else if (what == 5 && place > 0) {
+            // One partition moved between its neighbours, as rows wrapped anew are written
+            // over the old ones.
+            const qsizetype low = plain[place - 1] + 1;
+            const qsizetype high =
+                place + 1 < plain.size() ? plain[place + 1] - 1 : plain[place] + 20;
+            if (high < low)
+                continue;
+            const qsizetype position = low + qsizetype(random.bounded(int(high - low + 1)));
+            partitions.setPosition(place, position);
+            plain[place] = position;
         } else if (what == 4) {
             // Room made for partitions about to come, wherever the last change left the gap.
             partitions.reserve(size_t(random.bounded(40)));

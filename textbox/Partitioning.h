@@ -84,6 +84,12 @@ public:
         return partition > m_stepPartition ? stored + m_stepLength : stored;
     }
 
+    // Moves one partition to `position`, which must keep the order: nothing else moves.
+    void setPosition(size_t partition, qsizetype position)
+    {
+        m_body[partition] = partition > m_stepPartition ? position - m_stepLength : position;
+    }
+
     // Every partition after `partition` moves by `delta`.
     void insertText(size_t partition, qsizetype delta)
     {

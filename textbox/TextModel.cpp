@@ -399,11 +399,16 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, Limit
     const WrapEnd end = wrap(entry.line, start, &fresh, compare ? &old : nullptr, limit);
     const bool toTheEnd = !end.stopped && end.at == lineEnd;
 
-    // The new rows take the place of the old ones up to where they end.
+    // The new rows take the place of the old ones up to where they end: written over as many
+    // of them where they are (far from the rows' gap, nothing else moves), the rest removed
+    // or inserted.
     const size_t replaced =
         !compare || toTheEnd ? rows.count() - from - 1 : rows.partitionOf(end.at - base) - from;
-    rows.removePartitions(from + 1, replaced);
-    for (size_t i = 0; i < fresh.size(); ++i)
+    const size_t kept = std::min(replaced, fresh.size());
+    for (size_t i = 0; i < kept; ++i)
+        rows.setPosition(from + 1 + i, fresh[i] - base);
+    rows.removePartitions(from + 1 + kept, replaced - kept);
+    for (size_t i = kept; i < fresh.size(); ++i)
         rows.insertPartition(from + 1 + i, fresh[i] - base);
 
     // Seams among the new rows are gone. Where `start` itself lies among rows of the average
