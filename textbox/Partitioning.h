@@ -95,6 +95,14 @@ public:
     {
         if (m_stepLength != 0) {
             if (partition >= m_stepPartition) {
+                const size_t last = count() - 1;
+                if (last - partition < partition - m_stepPartition) {
+                    // Fewer partitions follow this one than lie between it and the step:
+                    // they move now, and the step stays where it is.
+                    for (size_t i = partition + 1; i <= last; ++i)
+                        m_body[i] += delta;
+                    return;
+                }
                 applyStep(partition);
             } else if (partition + count() / 10 >= m_stepPartition) {
                 backStep(partition); // near: take back the little the step covers
