@@ -43,6 +43,24 @@ void copyUnits(char16_t* to, const char16_t* from, qsizetype count)
         std::memcpy(to, from, size_t(count) * 2);
 }
 
+// Where an edit that touches a piece of edits kept apart (`size` units at `at`) falls: it
+// replaces the piece's units [from, to) and takes `before` and `after` units of the text on
+// either side of the piece, which the piece then stands for too.
+struct Joining {
+    qsizetype before;
+    qsizetype after;
+    qsizetype from;
+    qsizetype to;
+};
+
+Joining joining(qsizetype at, qsizetype size, qsizetype position, qsizetype removed)
+{
+    const qsizetype end = position + removed;
+    return {std::max<qsizetype>(0, at - position), std::max<qsizetype>(0, end - (at + size)),
+            std::clamp<qsizetype>(position - at, 0, size),
+            std::clamp<qsizetype>(end - at, 0, size)};
+}
+
 } // namespace
 
 TextStore::~TextStore()
@@ -108,13 +126,10 @@ bool TextStore::editApart(qsizetype position, qsizetype removed, QStringView ins
         edits + inserted.size() > kEditsApart || removed > kEditsApart)
         return false;
     // The edit may take units of the taken text on either side of the edits.
-    const qsizetype before = std::max<qsizetype>(0, m_gapStart - position);
-    const qsizetype after = std::max<qsizetype>(0, end - (m_gapStart + edits));
-    const qsizetype from = std::clamp<qsizetype>(position - m_gapStart, 0, edits);
-    const qsizetype to = std::clamp<qsizetype>(end - m_gapStart, 0, edits);
-    m_edits.replace(from, to - from, inserted.toString());
-    m_shift += before + after + edits - m_edits.size();
-    m_gapStart -= before;
+    const Joining join = joining(m_gapStart, edits, position, removed);
+    m_edits.replace(join.from, join.to - join.from, inserted.toString());
+    m_shift += join.before + join.after + edits - m_edits.size();
+    m_gapStart -= join.before;
     m_size = size;
     m_edited = true;
     return true;
@@ -169,8 +184,8 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
         // piece staying; any other takes it in first, and may then be kept aside itself.
         const bool before = position + removed < m_sideAt;
         const qsizetype at = before ? position : position - m_sideGrowth;
-        const qsizetype far = m_gapStart <= at ? at - m_gapStart : m_gapStart - (at + removed);
-        if (far <= kEditsApart && fitsInPlace(m_size - removed + inserted.size())) {
+        if (gapDistance(at, removed) <= kEditsApart &&
+            fitsInPlace(m_size - removed + inserted.size())) {
             editBuffer(at, removed, inserted);
             if (before)
                 m_sideAt += inserted.size() - removed;
@@ -181,6 +196,12 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
             return;
     }
     editBuffer(position, removed, inserted);
+}
+
+qsizetype TextStore::gapDistance(qsizetype position, qsizetype removed) const
+{
+    return m_gapStart <= position ? position - m_gapStart
+                                  : std::max<qsizetype>(0, m_gapStart - (position + removed));
 }
 
 bool TextStore::fitsInPlace(qsizetype size) const
@@ -240,8 +261,8 @@ bool TextStore::editAside(qsizetype position, qsizetype removed, QStringView ins
     const qsizetype end = position + removed;
     if (m_sideAt == kNoSide) {
         // Only an edit the gap would have far to go to, and not a large one.
-        const qsizetype far = m_gapStart <= position ? position - m_gapStart : m_gapStart - end;
-        if (far <= kEditsApart || removed > kEditsApart || inserted.size() > kEditsApart)
+        if (gapDistance(position, removed) <= kEditsApart || removed > kEditsApart ||
+            inserted.size() > kEditsApart)
             return false;
         m_side = inserted.toString();
         m_sideAt = position;
@@ -254,16 +275,13 @@ bool TextStore::editAside(qsizetype position, qsizetype removed, QStringView ins
     const qsizetype side = m_side.size();
     if (position > m_sideAt + side || end < m_sideAt)
         return false;
-    const qsizetype before = std::max<qsizetype>(0, m_sideAt - position);
-    const qsizetype after = std::max<qsizetype>(0, end - (m_sideAt + side));
-    const qsizetype from = std::clamp<qsizetype>(position - m_sideAt, 0, side);
-    const qsizetype to = std::clamp<qsizetype>(end - m_sideAt, 0, side);
-    if (side - (to - from) + inserted.size() > kEditsApart ||
-        m_sideTaken + before + after > kEditsApart)
+    const Joining join = joining(m_sideAt, side, position, removed);
+    if (side - (join.to - join.from) + inserted.size() > kEditsApart ||
+        m_sideTaken + join.before + join.after > kEditsApart)
         return false;
-    m_side.replace(from, to - from, inserted.data(), inserted.size());
-    m_sideAt -= before;
-    m_sideTaken += before + after;
+    m_side.replace(join.from, join.to - join.from, inserted.data(), inserted.size());
+    m_sideAt -= join.before;
+    m_sideTaken += join.before + join.after;
     m_sideGrowth = m_side.size() - m_sideTaken;
     return true;
 }

@@ -129,6 +129,8 @@ private:
     // Whether the buffer holds a text of `size` units as it is: neither too small nor mostly
     // empty.
     bool fitsInPlace(qsizetype size) const;
+    // How many units the gap moves over to come to an edit there.
+    qsizetype gapDistance(qsizetype position, qsizetype removed) const;
     // The edit made in the buffer's own text, the gap brought to it.
     void editBuffer(qsizetype position, qsizetype removed, QStringView inserted);
     // An edit far from the gap kept as a side piece, or one that joins the side piece; false
