@@ -181,10 +181,12 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
         return;
     if (m_sideAt != kNoSide) {
         // An edit clear of the side piece and near the gap is made in the buffer, the side
-        // piece staying; any other takes it in first, and may then be kept aside itself.
-        const bool before = position + removed < m_sideAt;
+        // piece staying; any other (one over the side piece that is too large to join it
+        // among them) takes it in first, and may then be kept aside itself.
+        const bool before = position + removed <= m_sideAt;
+        const bool after = position >= m_sideAt + m_side.size();
         const qsizetype at = before ? position : position - m_sideGrowth;
-        if (gapDistance(at, removed) <= kEditsApart &&
+        if ((before || after) && gapDistance(at, removed) <= kEditsApart &&
             fitsInPlace(m_size - removed + inserted.size())) {
             editBuffer(at, removed, inserted);
             if (before)
