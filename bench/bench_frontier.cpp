@@ -1,11 +1,15 @@
 // The text box at the frontier of size, in process on Qt's offscreen platform: a single line
 // of many MiB wrapped while idle, the first key after a jump far into it, many short lines
-// set at once, and rows past what an int counts in pixels. Prints one line per measurement.
+// set at once, rows past what an int counts in pixels, and keys that take in the whole text.
+// Prints one line per measurement.
 // Usage: bench_frontier [idle MiB...] [--lines N...] [--jump MiB...] [--rows N...]
-// Without arguments: idle 50 100 300, lines 1M 10M, jump 100 300, rows 10M (at a big font).
+//                       [--whole MiB...]
+// Without arguments: idle 50 100 300, lines 1M 10M, jump 100 300, rows 10M (at a big font),
+// whole 64.
 #include "HtmlBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
@@ -123,13 +127,54 @@ void farRows(qsizetype count)
                 box->fontMetrics().height(), shown ? "on screen" : "NOT on screen");
 }
 
+// The keys that take in all of a one-line text, each timed from its press until what it
+// posted is done; then keys typed every 20 ms for two seconds while the idle work catches up.
+void wholeKeys(qsizetype mib)
+{
+    auto box = textBox();
+    box->setPlainText(htmlLine(mib * kMiB));
+    idleUntilDone(*box, 900);
+    std::printf("whole     %4lld MiB line:", (long long)mib);
+    const auto timed = [&](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(box.get(), key, modifiers);
+        QCoreApplication::sendPostedEvents();
+        std::printf(" %s %.1f ms,", name, msSince(timer));
+        std::fflush(stdout);
+    };
+    timed("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
+    timed("Ctrl+C", Qt::Key_C, Qt::ControlModifier);
+    timed("typed over all", Qt::Key_X, Qt::NoModifier);
+    timed("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+    timed("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
+    timed("Delete", Qt::Key_Delete, Qt::NoModifier);
+    timed("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+    timed("Ctrl+End", Qt::Key_End, Qt::ControlModifier);
+    timed("Ctrl+V", Qt::Key_V, Qt::ControlModifier);
+    std::vector<double> later;
+    QElapsedTimer span;
+    span.start();
+    while (span.elapsed() < 2000) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(box.get(), Qt::Key_K);
+        QCoreApplication::sendPostedEvents();
+        later.push_back(msSince(timer));
+        QTest::qWait(20);
+    }
+    std::sort(later.begin(), later.end());
+    std::printf(" then keys median %.2f ms, worst %.2f ms (%s)\n", later[later.size() / 2],
+                later.back(), box->hasIdleWork() ? "idle work left" : "idle work done");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    std::vector<qsizetype> idle, lines, jumps, rows;
+    std::vector<qsizetype> idle, lines, jumps, rows, whole;
     std::vector<qsizetype>* into = &idle;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -139,6 +184,8 @@ int main(int argc, char* argv[])
             into = &jumps;
         else if (argument == "--rows")
             into = &rows;
+        else if (argument == "--whole")
+            into = &whole;
         else
             into->push_back(argument.toLongLong());
     }
@@ -147,6 +194,7 @@ int main(int argc, char* argv[])
         lines = {1'000'000, 10'000'000};
         jumps = {100, 300};
         rows = {10'000'000};
+        whole = {64};
     }
     for (const qsizetype mib : idle)
         idleWrap(mib);
@@ -156,5 +204,7 @@ int main(int argc, char* argv[])
         keyAfterJump(mib);
     for (const qsizetype count : rows)
         farRows(count);
+    for (const qsizetype mib : whole)
+        wholeKeys(mib);
     return 0;
 }

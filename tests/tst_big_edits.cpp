@@ -54,6 +54,8 @@ qsizetype firstDifference(const TextStore& store, const QString& plain)
         return std::min(store.size(), plain.size());
     qsizetype at = 0;
     for (const QStringView part : store.spans(0, store.size())) {
+        if (part.isEmpty()) // may have no data at all
+            continue;
         if (std::memcmp(part.utf16(), plain.utf16() + at, size_t(part.size()) * 2) != 0) {
             qsizetype unit = at;
             while (store.at(unit) == plain.at(unit))
@@ -347,6 +349,12 @@ void BigEditsTest::keysOverPiecesApart_data()
         << QStringLiteral("lines;paste:1572864;Ctrl+End;type:x;Ctrl+A;Ctrl+V");
     QTest::newRow("a key at the start, all typed over, undone, redone")
         << QStringLiteral("line;Ctrl+Home;type:k;Ctrl+A;type:y;Ctrl+Z;Ctrl+Z;Ctrl+Shift+Z;Delete");
+    QTest::newRow("lines: all deleted, the box narrowed, undone")
+        << QStringLiteral("lines;Ctrl+A;Delete;resize:300;Ctrl+Z;Ctrl+End;type:z");
+    QTest::newRow("all deleted, the box widened, undone")
+        << QStringLiteral("line;Ctrl+A;Delete;resize:900;Ctrl+Z");
+    QTest::newRow("all pasted over, undone, the box narrowed, redone")
+        << QStringLiteral("line;paste:1572864;Ctrl+A;Ctrl+V;Ctrl+Z;resize:400;Ctrl+Shift+Z");
 }
 
 void BigEditsTest::keysOverPiecesApart()
@@ -384,6 +392,9 @@ void BigEditsTest::keysOverPiecesApart()
             if (key.startsWith(u"at:"))
                 anchor = cursor;
             box.setCursorPosition(cursor, key.startsWith(u"to:"));
+        } else if (key.startsWith(u"resize:")) {
+            box.resize(key.mid(7).toInt(), box.height());
+            QTRY_VERIFY(!box.hasIdleWork());
         } else if (key.startsWith(u"paste:")) {
             QGuiApplication::clipboard()->setText(patterned(key.mid(6).toLongLong(), 0, 5, 500));
         } else if (key.startsWith(u"type:")) {
@@ -418,9 +429,16 @@ void BigEditsTest::keysOverPiecesApart()
         }
         COMPARE_TEXT(box.document().text(), plain);
     }
-    // And once the box has done its idle work.
+    // And once the box has done its idle work, with the rows a box given that text has.
     QTRY_VERIFY_WITH_TIMEOUT(!box.hasIdleWork(), 20000);
     COMPARE_TEXT(box.document().text(), plain);
+    HtmlBox fresh;
+    fresh.resize(box.size());
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    fresh.setPlainText(plain);
+    QTRY_VERIFY_WITH_TIMEOUT(!fresh.hasIdleWork(), 20000);
+    QCOMPARE(box.rowCount(), fresh.rowCount());
 }
 
 QTEST_MAIN(BigEditsTest)

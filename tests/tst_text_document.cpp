@@ -83,6 +83,7 @@ private Q_SLOTS:
     void edits();
     void changeSaysWhatChanged();
     void changeCopiesNothing();
+    void wholeTextsGoAndComeBackUncopied();
     void lineBreaksBecomeOne_data();
     void lineBreaksBecomeOne();
 };
@@ -212,6 +213,57 @@ void TextDocumentTest::changeCopiesNothing()
     QCOMPARE(undone.edits[0].inserted, QString("abcx"));
     const TextDocument::Change redone = document.redo();
     QCOMPARE(redone.edits[0].removed.constData(), undone.edits[0].inserted.constData());
+}
+
+// A large text replaced whole (all selected, then typed over, deleted or pasted over) goes to
+// Undo as it is, and Undo and Redo put it back as it was: no copy of it is made, its lines
+// come back, and what the change says reads each side whole.
+void TextDocumentTest::wholeTextsGoAndComeBackUncopied()
+{
+    TextDocument document;
+    const QString line = QStringLiteral("<p>a paragraph of the page</p>\n");
+    const QString text = line.repeated(20000);
+    document.setText(text, TextDocument::OldText::Dropped);
+    document.replace(text.size(), 0, QStringLiteral("!"), UndoAs::Typing); // the box's own now
+    const QString before = text + u'!';
+    const char16_t* const units = document.text().spans(0, 1)[0].utf16();
+
+    document.select(0, {document.size()});
+    const TextDocument::Change typed = document.replaceSelection(QStringLiteral("x"), UndoAs::Typing);
+    QCOMPARE(typed.edits.size(), 1);
+    QCOMPARE(typed.edits[0].removedText(), before);
+    QCOMPARE(typed.edits[0].insertedText(), QString("x"));
+    document.replaceSelection(QStringLiteral("y"), UndoAs::Typing); // the same typing run
+    QCOMPARE(document.text().toString(), QString("xy"));
+    QCOMPARE(document.model().lineCount(), 1);
+
+    const TextDocument::Change undone = document.undo();
+    QCOMPARE(document.text().toString(), before);
+    QCOMPARE(document.text().spans(0, 1)[0].utf16(), units); // the same buffer, not a copy
+    QCOMPARE(document.model().lineCount(), 20001);
+    QCOMPARE(document.model().lineStart(20000), text.size());
+    QCOMPARE(undone.edits[0].removedText(), QString("xy"));
+    QCOMPARE(undone.edits[0].insertedText(), before);
+    QCOMPARE(document.cursor(), before.size()); // where it was before the step
+    QCOMPARE(document.anchor(), 0);
+
+    const TextDocument::Change redone = document.redo();
+    QCOMPARE(document.text().toString(), QString("xy"));
+    QCOMPARE(redone.edits[0].removedText(), before);
+    document.undo();
+    QCOMPARE(document.text().spans(0, 1)[0].utf16(), units);
+
+    // Deleting goes the same way, and a Backspace after it is a step of its own.
+    document.removeTowards(0);
+    QCOMPARE(document.size(), 0);
+    document.replace(0, 0, QStringLiteral("ab"), UndoAs::Typing);
+    document.removeTowards(1);
+    document.undo();
+    QCOMPARE(document.text().toString(), QString("ab"));
+    document.undo();
+    document.undo();
+    QCOMPARE(document.text().toString(), before);
+    QCOMPARE(document.text().spans(0, 1)[0].utf16(), units);
 }
 
 void TextDocumentTest::lineBreaksBecomeOne_data()

@@ -257,14 +257,16 @@ void HtmlBox::announceEdit(const TextDocument::Edited& edit)
     if (!QAccessible::isActive())
         return;
     const int position = toQtPosition(edit.position);
-    if (edit.removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, position, edit.inserted);
+    const QString removed = edit.removedText();
+    const QString inserted = edit.insertedText();
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, position, inserted);
         QAccessible::updateAccessibility(&event);
-    } else if (edit.inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(this, position, edit.removed);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, position, removed);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(this, position, edit.removed, edit.inserted);
+        QAccessibleTextUpdateEvent event(this, position, removed, inserted);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -68,17 +68,27 @@ TextDocument::Change TextDocument::setText(const QString& given, OldText old)
 void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
                         const QString& inserted, UndoAs undoAs)
 {
+    // A large text replaced whole is kept as it is, not copied.
+    const bool whole = position == 0 && removed == size() && removed >= kKeptWhole;
     UndoStep step{position,
-                  m_model.text().mid(position, removed),
+                  whole ? QString() : m_model.text().mid(position, removed),
                   inserted.size(),
                   QString(),
                   m_cursor.position,
                   m_anchor,
                   undoAs == UndoAs::Typing,
-                  undoAs == UndoAs::WithPrevious};
+                  undoAs == UndoAs::WithPrevious,
+                  nullptr};
+    m_redo.clear();
+    if (whole) {
+        change.rows = TextModel::spanning(change.rows, m_model.replaceWhole(inserted, &step.whole));
+        change.edits.append({position, QString(), inserted, &step.whole->text(), nullptr});
+        m_undo.push_back(std::move(step));
+        return;
+    }
     change.rows = TextModel::spanning(change.rows, m_model.replace(position, removed, inserted));
     change.edits.append({position, step.removed, inserted});
-    m_redo.clear();
+    // Typing joins the step before it; deleting joins it unless that step kept a whole text.
     UndoStep* last =
         m_undo.empty() || !m_undo.back().typing || !step.typing ? nullptr : &m_undo.back();
     const bool typed = removed == 0 && !inserted.isEmpty();
@@ -86,11 +96,12 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     if (last && typed && last->insertedLength > 0 &&
         last->position + last->insertedLength == position) {
         last->insertedLength += inserted.size();
-    } else if (last && deleted && last->insertedLength == 0 &&
+    } else if (last && deleted && !last->whole && last->insertedLength == 0 &&
                position + removed == last->position) {
         last->removed.prepend(step.removed);
         last->position = position;
-    } else if (last && deleted && last->insertedLength == 0 && position == last->position) {
+    } else if (last && deleted && !last->whole && last->insertedLength == 0 &&
+               position == last->position) {
         last->removed.append(step.removed);
     } else {
         m_undo.push_back(std::move(step));
@@ -211,10 +222,17 @@ void TextDocument::undoOne(Change& change)
 {
     UndoStep step = std::move(m_undo.back());
     m_undo.pop_back();
-    step.inserted = m_model.text().mid(step.position, step.insertedLength);
-    change.rows = TextModel::spanning(
-        change.rows, m_model.replace(step.position, step.insertedLength, step.removed));
-    change.edits.append({step.position, step.inserted, step.removed});
+    if (step.whole) {
+        // The text the step put in is all there is: it goes whole to the step for Redo.
+        step.whole = m_model.swapWhole(std::move(step.whole));
+        change.rows = {0, std::numeric_limits<int>::max()};
+        change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
+    } else {
+        step.inserted = m_model.text().mid(step.position, step.insertedLength);
+        change.rows = TextModel::spanning(
+            change.rows, m_model.replace(step.position, step.insertedLength, step.removed));
+        change.edits.append({step.position, step.inserted, step.removed});
+    }
     m_cursor = {std::min(step.cursorBefore, size())};
     m_anchor = std::min(step.anchorBefore, size());
     m_redo.push_back(std::move(step));
@@ -224,9 +242,15 @@ void TextDocument::redoOne(Change& change)
 {
     UndoStep step = std::move(m_redo.back());
     m_redo.pop_back();
-    change.rows = TextModel::spanning(
-        change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));
-    change.edits.append({step.position, step.removed, step.inserted});
+    if (step.whole) {
+        step.whole = m_model.swapWhole(std::move(step.whole));
+        change.rows = {0, std::numeric_limits<int>::max()};
+        change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
+    } else {
+        change.rows = TextModel::spanning(
+            change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));
+        change.edits.append({step.position, step.removed, step.inserted});
+    }
     step.inserted.clear();
     step.typing = false;
     m_cursor = {step.position + step.insertedLength};

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,20 @@ class TextDocument {
 public:
     // An edit made: `removed` units at `position` replaced by `inserted`. The strings share
     // what the document keeps for Undo and what the caller gave: nothing is copied for them.
+    // Where a large text was replaced whole, or put back whole by Undo or Redo, the side
+    // that is a whole text is not in its string but read from its store (the text removed,
+    // as Undo keeps it, or the document's own), valid until the next edit.
     struct Edited {
         qsizetype position = 0;
         QString removed;
         QString inserted;
+        const TextStore* removedWhole = nullptr;
+        const TextStore* insertedWhole = nullptr;
+        QString removedText() const { return removedWhole ? removedWhole->toString() : removed; }
+        QString insertedText() const
+        {
+            return insertedWhole ? insertedWhole->toString() : inserted;
+        }
     };
     // What an edit of the document changed: the edits in the order they were made (Undo of
     // a step made of two gives two), and the rows that may look different, those of the
@@ -101,7 +112,9 @@ public:
     Change redo();
 
 private:
-    // One step as Undo takes it back: what was removed, and how much was put in.
+    // One step as Undo takes it back: what was removed, and how much was put in. A step that
+    // replaced a large text whole keeps that text whole instead (with its lines and rows),
+    // and while it waits to be redone, the text it had put in.
     struct UndoStep {
         qsizetype position;
         QString removed;
@@ -111,7 +124,10 @@ private:
         qsizetype anchorBefore;
         bool typing;
         bool withPrevious;
+        std::unique_ptr<TextModel::Whole> whole;
     };
+    // From how many units a text replaced whole is kept whole for Undo rather than copied.
+    static constexpr qsizetype kKeptWhole = 64 * 1024;
 
     // The edit alone, recorded for Undo, added to `change`; the cursor stays where it was.
     void edit(Change& change, qsizetype position, qsizetype removed, const QString& inserted,

@@ -132,10 +132,42 @@ struct TextModel::Finders {
     Pieces lines;
 };
 
-TextModel::TextModel()
+TextModel::TextModel() : m_text(std::make_unique<TextStore>())
 {
     // One empty line of one row.
     m_rowsBefore.insertPartition(1, 1);
+}
+
+std::unique_ptr<TextModel::Whole> TextModel::swapWhole(std::unique_ptr<Whole> whole)
+{
+    ++m_revision;
+    const auto swapAll = [this](Whole& other) {
+        std::swap(m_text, other.m_text);
+        std::swap(m_lineStarts, other.m_lineStarts);
+        std::swap(m_rowsBefore, other.m_rowsBefore);
+        std::swap(m_tall, other.m_tall);
+        std::swap(m_extraBefore, other.m_extraBefore);
+        std::swap(m_lineExtents, other.m_lineExtents);
+        std::swap(m_extentsFont, other.m_extentsFont);
+        std::swap(m_cache, other.m_cache);
+    };
+    swapAll(*whole);
+    const quint64 laidOut = std::exchange(whole->m_layoutRevision, m_layoutRevision);
+    if (laidOut != m_layoutRevision)
+        layOutAll();
+    return whole;
+}
+
+TextModel::Rows TextModel::replaceWhole(const QString& inserted, std::unique_ptr<Whole>* replaced)
+{
+    // An empty text of one line and one row, its extents those of the font in use.
+    auto empty = std::make_unique<Whole>();
+    empty->m_rowsBefore.insertPartition(1, 1);
+    empty->m_extentsFont = m_extentsFont;
+    empty->m_layoutRevision = m_layoutRevision;
+    *replaced = swapWhole(std::move(empty));
+    replace(0, 0, inserted);
+    return {0, std::numeric_limits<int>::max()};
 }
 
 void TextModel::keepExtents()
@@ -157,14 +189,14 @@ Extent TextModel::extentOf(qsizetype from, qsizetype to) const
     if (!m_advances)
         return extent;
     for (qsizetype at = from; at < to;) {
-        const QStringView run = m_text.runFrom(at, to);
+        const QStringView run = m_text->runFrom(at, to);
         // A surrogate pair split by the gap is looked at whole.
         qsizetype length = run.size();
         if (QChar::isHighSurrogate(run.back().unicode()) && at + length < to)
             ++length;
         QString scratch;
         extent = extent | m_advances->extentOf(
-                              length == run.size() ? run : m_text.view(at, length, &scratch));
+                              length == run.size() ? run : m_text->view(at, length, &scratch));
         at += length;
     }
     return extent;
@@ -202,11 +234,17 @@ void TextModel::setLayout(const Advances* advances, double width)
 {
     m_advances = advances;
     m_width = width;
+    ++m_layoutRevision;
+    layOutAll();
+}
+
+void TextModel::layOutAll()
+{
     ++m_revision;
     m_cache.clear();
     // Extents are the font's: found again for another.
-    if (advances && advances->font() != m_extentsFont) {
-        m_extentsFont = advances->font();
+    if (m_advances && m_advances->font() != m_extentsFont) {
+        m_extentsFont = m_advances->font();
         m_tall = false;
         for (int line = 0; line < lineCount(); ++line) {
             const Extent extent = extentOf(lineStart(line), lineEnd(line));
@@ -221,7 +259,7 @@ void TextModel::setLayout(const Advances* advances, double width)
 
 qsizetype TextModel::lineEnd(int line) const
 {
-    return line + 1 < lineCount() ? lineStart(line + 1) - 1 : m_text.size();
+    return line + 1 < lineCount() ? lineStart(line + 1) - 1 : m_text->size();
 }
 
 int TextModel::lineOf(qsizetype position) const
@@ -256,7 +294,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     // The extents of the lines the edit leaves: what stays of the first and last lines keeps
     // theirs unless a character that made them taller goes. A text replaced whole starts
     // anew with none.
-    if (m_tall && position == 0 && removed == m_text.size())
+    if (m_tall && position == 0 && removed == m_text->size())
         m_tall = false;
     const bool tallRemoved = m_tall && extentOf(position, position + removed) != Extent{};
     const Extent extentBefore = extentOfLine(first);
@@ -268,9 +306,9 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         tail = extentOf(position + removed, lineEnd(first));
     }
     if (whole)
-        m_text.replace(position, removed, *whole);
+        m_text->replace(position, removed, *whole);
     else
-        m_text.replace(position, removed, inserted);
+        m_text->replace(position, removed, inserted);
 
     // The starts of the lines after the change move; the lines inside it are found again in
     // one pass, with room made for them at once (a paste may bring millions).
@@ -452,7 +490,7 @@ void TextModel::estimateRest(Cached& entry) const
     if (length > last)
         rows.reserve(size_t((length - last) / average + 1));
     for (qsizetype at = last + average; at < length; at += average) {
-        if (m_text.at(base + at).isLowSurrogate() && at + 1 < length)
+        if (m_text->at(base + at).isLowSurrogate() && at + 1 < length)
             ++at;
         rows.insertPartition(rows.count(), at);
     }
@@ -468,7 +506,7 @@ bool TextModel::prepareEditAt(qsizetype position)
         if (entry.line == line && !entry.pending())
             entry.rows.prepareAt(entry.rows.partitionOf(position - lineStart(line)));
     }
-    return m_text.moveGapToward(position, kGapStep, kGapNear);
+    return m_text->moveGapToward(position, kGapStep, kGapNear);
 }
 
 bool TextModel::hasPendingRows() const
@@ -498,7 +536,7 @@ void TextModel::rewrap(int firstLine, int lastLine)
     std::vector<qsizetype> starts;
     std::optional<Finders> finders;
     if (firstLine <= lastLine)
-        finders.emplace(m_text, lineEnd(lastLine));
+        finders.emplace(*m_text, lineEnd(lastLine));
     for (int line = firstLine; line <= lastLine; ++line) {
         const qsizetype base = lineStart(line);
         starts.clear();
@@ -534,7 +572,7 @@ void TextModel::setRows(int line, int rows)
 TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
                                    const OldRows* old, Limit limit) const
 {
-    Finders finders(m_text, lineEnd(line));
+    Finders finders(*m_text, lineEnd(line));
     return wrap(line, from, starts, finders, old, limit);
 }
 
@@ -544,7 +582,7 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
     const qsizetype end = lineEnd(line);
     if (!m_advances || m_width <= 0)
         return {end, false};
-    const TextStore& text = m_text;
+    const TextStore& text = *m_text;
     QString scratch;
     const double tab = m_advances->tabStop();
     // Adds the width of the cluster at `at` to x; returns where the next one starts.
@@ -676,7 +714,7 @@ TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizety
 double TextModel::shapedWidth(qsizetype rowStart, qsizetype end) const
 {
     QString scratch;
-    QStringView row = m_text.view(rowStart, end - rowStart, &scratch);
+    QStringView row = m_text->view(rowStart, end - rowStart, &scratch);
     while (!row.isEmpty() && hangs(row.back()))
         row.chop(1);
     return m_advances->ofText(row);
@@ -695,13 +733,13 @@ qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizety
     // Adds the piece text[from, to); true if what shows of it fits.
     const auto add = [&](qsizetype from, qsizetype to) {
         qsizetype shown = to;
-        while (shown > from && hangs(m_text.at(shown - 1)))
+        while (shown > from && hangs(m_text->at(shown - 1)))
             --shown;
-        x += m_advances->of(m_text.view(from, shown - from, &scratch));
+        x += m_advances->of(m_text->view(from, shown - from, &scratch));
         const bool fitting = x <= m_width;
         for (qsizetype space = shown; space < to; ++space)
-            x = m_text.at(space) == u'\t' ? (std::floor(x / tab) + 1) * tab
-                                          : x + m_advances->of(m_text.at(space));
+            x = m_text->at(space) == u'\t' ? (std::floor(x / tab) + 1) * tab
+                                          : x + m_advances->of(m_text->at(space));
         return fitting;
     };
     // The row as far as it is known to fit, then a piece at a time while they fit.

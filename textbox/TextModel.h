@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace orvak {
@@ -34,8 +35,8 @@ class TextModel {
 public:
     TextModel();
 
-    const TextStore& text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
+    const TextStore& text() const { return *m_text; }
+    qsizetype size() const { return m_text->size(); }
 
     // Wraps at this width with these character widths; every line is wrapped again.
     void setLayout(const Advances* advances, double width);
@@ -63,6 +64,16 @@ public:
     {
         return replace(position, removed, inserted, &inserted);
     }
+
+    // A text with its lines and rows as the model held it, taken out whole: put back, it
+    // needs neither a copy nor a pass over the text (rows are wrapped again only where the
+    // layout changed meanwhile). What Undo keeps of a text that was replaced whole.
+    class Whole;
+    // Replaces all of the text with `inserted`; the text that was there goes to *replaced,
+    // whole. Returns the rows that may show differently: all.
+    Rows replaceWhole(const QString& inserted, std::unique_ptr<Whole>* replaced);
+    // Puts a whole text back in place of the one there, which is returned whole.
+    std::unique_ptr<Whole> swapWhole(std::unique_ptr<Whole> whole);
 
     // Moves on with every change of the text or of the layout.
     quint64 revision() const { return m_revision; }
@@ -131,7 +142,7 @@ public:
     }
     // Readies the text for edits at `position`, a step at a time; true while more is to do.
     bool prepareEditAt(qsizetype position);
-    bool editIsPrepared(qsizetype position) const { return m_text.gapIsNear(position, kGapNear); }
+    bool editIsPrepared(qsizetype position) const { return m_text->gapIsNear(position, kGapNear); }
     static constexpr qsizetype kGapStep = qsizetype(8) << 20;
     static constexpr qsizetype kGapNear = qsizetype(1) << 20;
     // How far into a new long line, or into pending rows while idle, rows are wrapped at
@@ -216,7 +227,11 @@ private:
     const Partitioning& rowsOf(int line) const;
     Cached& remember(Cached entry) const;
 
-    TextStore m_text;
+    // Lays out every line anew at the current layout: its extents when the font changed, and
+    // its rows.
+    void layOutAll();
+
+    std::unique_ptr<TextStore> m_text; // on the heap: a store copying a text in keeps its place
     Partitioning m_lineStarts; // where each line starts
     Partitioning m_rowsBefore; // rows before each line, and all of them last
     // Whether some line is taller than the font's own rows: only then are the extents kept,
@@ -229,8 +244,26 @@ private:
     double m_width = 0;
     int m_rowsShown = 64;
     quint64 m_revision = 0;
+    quint64 m_layoutRevision = 0; // moves on with every setLayout
     // The rows of the lines last asked about, newest last.
     mutable std::list<Cached> m_cache;
+};
+
+class TextModel::Whole {
+public:
+    const TextStore& text() const { return *m_text; }
+
+private:
+    friend class TextModel;
+    std::unique_ptr<TextStore> m_text = std::make_unique<TextStore>();
+    Partitioning m_lineStarts;
+    Partitioning m_rowsBefore;
+    bool m_tall = false;
+    Partitioning m_extraBefore;
+    SplitVector<Extent> m_lineExtents;
+    QFont m_extentsFont;
+    std::list<Cached> m_cache;
+    quint64 m_layoutRevision = 0; // the model's when the text was taken out
 };
 
 } // namespace orvak
