@@ -338,7 +338,8 @@ void BigEditsTest::keysOverPiecesApart_data()
     QTest::addColumn<QString>("keys");
     // Each on a text of 3 Mi units in one line, set and then typed at its end, or on 40,000
     // lines: "at:N" puts the cursor N units from the end (a click), "to:N" selects to there
-    // (a shift-click), "paste:N" puts N units on the clipboard.
+    // (a shift-click), "paste:N" puts N units on the clipboard, "resize:W" makes the box W
+    // pixels wide. Keys follow one another without a pause, as from a macro tool.
     QTest::newRow("a key far back, then a large selection around it deleted")
         << QStringLiteral("line;at:1258291;type:k;at:1782579;to:629145;Delete");
     QTest::newRow("a key at the start, then all replaced by a paste")
@@ -353,6 +354,12 @@ void BigEditsTest::keysOverPiecesApart_data()
         << QStringLiteral("lines;Ctrl+A;Delete;resize:300;Ctrl+Z;Ctrl+End;type:z");
     QTest::newRow("all deleted, the box widened, undone")
         << QStringLiteral("line;Ctrl+A;Delete;resize:900;Ctrl+Z");
+    QTest::newRow("all copied, typed over at once, pasted back")
+        << QStringLiteral("line;Ctrl+A;Ctrl+C;type:x;Ctrl+V;Ctrl+Z;Ctrl+Z");
+    QTest::newRow("a part copied, deleted at once, pasted at the end")
+        << QStringLiteral("lines;at:2500000;to:1000000;Ctrl+C;Delete;Ctrl+End;Ctrl+V");
+    QTest::newRow("a part cut, typed at once, pasted at the start")
+        << QStringLiteral("line;at:2500000;to:1000000;Ctrl+X;type:y;Ctrl+Home;Ctrl+V");
     QTest::newRow("all pasted over, undone, the box narrowed, redone")
         << QStringLiteral("line;paste:1572864;Ctrl+A;Ctrl+V;Ctrl+Z;resize:400;Ctrl+Shift+Z");
 }
@@ -370,6 +377,7 @@ void BigEditsTest::keysOverPiecesApart()
     qsizetype anchor = 0;
     std::vector<QString> states;
     std::vector<QString> undone;
+    QString clipboard;
     const auto replaceSelection = [&](const QString& text) {
         states.push_back(plain);
         undone.clear();
@@ -396,7 +404,8 @@ void BigEditsTest::keysOverPiecesApart()
             box.resize(key.mid(7).toInt(), box.height());
             QTRY_VERIFY(!box.hasIdleWork());
         } else if (key.startsWith(u"paste:")) {
-            QGuiApplication::clipboard()->setText(patterned(key.mid(6).toLongLong(), 0, 5, 500));
+            clipboard = patterned(key.mid(6).toLongLong(), 0, 5, 500);
+            QGuiApplication::clipboard()->setText(clipboard);
         } else if (key.startsWith(u"type:")) {
             QTest::keyClicks(&box, key.mid(5));
             replaceSelection(key.mid(5));
@@ -411,7 +420,11 @@ void BigEditsTest::keysOverPiecesApart()
                 anchor = 0;
                 cursor = plain.size();
             } else if (key == u"Ctrl+V") {
-                replaceSelection(QGuiApplication::clipboard()->text());
+                replaceSelection(clipboard);
+            } else if (key == u"Ctrl+C" || key == u"Ctrl+X") {
+                clipboard = plain.mid(std::min(cursor, anchor), std::abs(cursor - anchor));
+                if (key == u"Ctrl+X")
+                    replaceSelection(QString());
             } else if (key == u"Delete") {
                 if (cursor == anchor)
                     ++cursor;

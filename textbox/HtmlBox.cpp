@@ -302,10 +302,40 @@ void HtmlBox::redo()
     reflect(m_document.redo());
 }
 
+namespace {
+
+// The selection as the clipboard, the X11 selection or a drag hands it over: copied on a
+// thread of its own from when it was chosen, and given whole once asked for (by another
+// program, or by a paste here, which then shares the string).
+class SelectionData : public QMimeData {
+public:
+    explicit SelectionData(std::shared_ptr<TextCopy> copy) : m_copy(std::move(copy)) {}
+
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& type) const override { return type == u"text/plain"; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        return type == u"text/plain" ? QVariant(m_copy->text()) : QVariant();
+    }
+
+private:
+    std::shared_ptr<TextCopy> m_copy;
+};
+
+} // namespace
+
+QMimeData* HtmlBox::selectionData() const
+{
+    return new SelectionData(m_document.text().copyOut(
+        m_document.selectionStart(), m_document.selectionEnd() - m_document.selectionStart()));
+}
+
 void HtmlBox::copy()
 {
     if (m_document.hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(selectionData());
 }
 
 void HtmlBox::cut()

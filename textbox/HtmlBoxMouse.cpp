@@ -137,7 +137,7 @@ void HtmlBox::publishSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_document.hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(selectionData(), QClipboard::Selection);
 }
 
 void HtmlBox::startDrag()
@@ -145,10 +145,8 @@ void HtmlBox::startDrag()
     const qsizetype from = m_document.selectionStart();
     const qsizetype to = m_document.selectionEnd();
     m_dragging = Drag::Active;
-    auto* dragged = new QMimeData;
-    dragged->setText(selectedText());
     auto* drag = new QDrag(this);
-    drag->setMimeData(dragged);
+    drag->setMimeData(selectionData());
     m_dragSource = {from, to};
     const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     // Moved to another program: the text leaves this box. Moves within it are done by the drop.

@@ -65,8 +65,48 @@ Joining joining(qsizetype at, qsizetype size, qsizetype position, qsizetype remo
 
 TextStore::~TextStore()
 {
+    settleCopiesOut();
     if (m_copier.joinable())
         m_copier.join();
+}
+
+void TextStore::settleCopiesOut()
+{
+    for (const std::shared_ptr<TextCopy>& copy : m_copiesOut)
+        copy->wait();
+    m_copiesOut.clear();
+}
+
+std::shared_ptr<TextCopy> TextStore::copyOut(qsizetype position, qsizetype length) const
+{
+    // Smaller copies cost less than a thread.
+    constexpr qsizetype kCopiedAtOnce = qsizetype(1) << 20;
+    auto copy = std::make_shared<TextCopy>();
+    if (length < kCopiedAtOnce) {
+        copy->m_text = mid(position, length);
+        return copy;
+    }
+    copy->m_text = QString(length, Qt::Uninitialized);
+    const auto copyAll = [parts = spans(position, length),
+                          to = reinterpret_cast<char16_t*>(copy->m_text.data())] {
+        char16_t* at = to;
+        for (const QStringView part : parts) {
+            copyUnits(at, part.utf16(), part.size());
+            at += part.size();
+        }
+    };
+    try {
+        copy->m_done.store(false, std::memory_order_relaxed);
+        copy->m_copier = std::thread([copyAll, done = &copy->m_done] {
+            copyAll();
+            done->store(true, std::memory_order_release);
+        });
+        m_copiesOut.push_back(copy);
+    } catch (const std::system_error&) {
+        copyAll(); // no thread to be had
+        copy->m_done.store(true, std::memory_order_relaxed);
+    }
+    return copy;
 }
 
 void TextStore::own()
@@ -137,6 +177,7 @@ bool TextStore::editApart(qsizetype position, qsizetype removed, QStringView ins
 
 void TextStore::replace(qsizetype position, qsizetype removed, const QString& inserted)
 {
+    settleCopiesOut();
     constexpr qsizetype kTakenFrom = qsizetype(8) << 20;
     if (position != 0 || removed != size() || inserted.size() < kTakenFrom)
         return replace(position, removed, QStringView(inserted));
@@ -174,6 +215,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, const QString& in
 void TextStore::replace(qsizetype position, qsizetype removed, QStringView inserted)
 {
     Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= size());
+    settleCopiesOut();
     if (!m_taken.isNull() && editApart(position, removed, inserted))
         return;
     own();
@@ -308,6 +350,11 @@ bool TextStore::takeInSide(qsizetype most)
 
 bool TextStore::moveGapToward(qsizetype position, qsizetype most, qsizetype within)
 {
+    // Nothing moves while a copy out reads the store: that is waited for only by an edit.
+    if (std::any_of(m_copiesOut.begin(), m_copiesOut.end(),
+                    [](const std::shared_ptr<TextCopy>& copy) { return !copy->isDone(); }))
+        return true;
+    settleCopiesOut();
     if (!m_taken.isNull()) {
         // A text taken whole is brought in once its copy is done, a step at a time; with
         // no edits made meanwhile, the gap comes where it is asked for.

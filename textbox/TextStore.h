@@ -9,9 +9,40 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace orvak {
+
+// A stretch of a store's text copied out on a thread of its own (TextStore::copyOut): the
+// key that asks for it waits for nothing; whoever needs the string waits for the rest.
+class TextCopy {
+public:
+    TextCopy() = default;
+    ~TextCopy() { wait(); }
+    TextCopy(const TextCopy&) = delete;
+    TextCopy& operator=(const TextCopy&) = delete;
+
+    // The text, once copied. Asked on the thread that edits the store.
+    QString text()
+    {
+        wait();
+        return m_text;
+    }
+    void wait()
+    {
+        if (m_copier.joinable())
+            m_copier.join();
+    }
+    bool isDone() const { return m_done.load(std::memory_order_acquire); }
+
+private:
+    friend class TextStore;
+    QString m_text;
+    std::thread m_copier;
+    std::atomic<bool> m_done{true};
+};
 
 // The text as UTF-16 units in one buffer with a gap at the place last edited (a gap buffer).
 // Typing goes into the gap, so an edit moves only the units between the last edit and this
@@ -87,6 +118,9 @@ public:
     // *scratch. Valid until the next edit, or until *scratch changes.
     QStringView view(qsizetype position, qsizetype length, QString* scratch) const;
     QString mid(qsizetype position, qsizetype length) const;
+    // The same, copied on a thread of its own when it is large (see TextCopy); the store
+    // changes nothing it reads until the copy is done (an edit meanwhile waits for it).
+    std::shared_ptr<TextCopy> copyOut(qsizetype position, qsizetype length) const;
     QString toString() const { return mid(0, size()); }
 
     // Moves the gap toward `position` by `most` units at most (toward a side piece first,
@@ -160,6 +194,10 @@ private:
     // with the gap at `position`.
     void reallocate(qsizetype position, qsizetype removed, qsizetype size);
 
+    // Waits for the copies out still reading the store: it is about to change.
+    void settleCopiesOut();
+
+    mutable std::vector<std::shared_ptr<TextCopy>> m_copiesOut; // that may still be copying
     UnitBuffer m_data;                 // the gap left uninitialised: nothing reads it
     const char16_t* m_units = nullptr; // where the text is read: m_data, or m_taken's units
     qsizetype m_shift = 0;             // from a position past the gap to its unit in m_units
