@@ -152,6 +152,8 @@ void wholeKeys(qsizetype mib)
     timed("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
     timed("Ctrl+End", Qt::Key_End, Qt::ControlModifier);
     timed("Ctrl+V", Qt::Key_V, Qt::ControlModifier);
+    timed("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+    timed("Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     std::vector<double> later;
     QElapsedTimer span;
     span.start();

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void changeSaysWhatChanged();
     void changeCopiesNothing();
     void wholeTextsGoAndComeBackUncopied();
+    void largeInsertionsAreUndoneUncopied();
     void lineBreaksBecomeOne_data();
     void lineBreaksBecomeOne();
 };
@@ -264,6 +265,32 @@ void TextDocumentTest::wholeTextsGoAndComeBackUncopied()
     document.undo();
     QCOMPARE(document.text().toString(), before);
     QCOMPARE(document.text().spans(0, 1)[0].utf16(), units);
+}
+
+// Undo of a large paste takes the pasted string back as it was given, not a copy of the
+// text; once typing has joined the step, it takes back what is there.
+void TextDocumentTest::largeInsertionsAreUndoneUncopied()
+{
+    TextDocument document;
+    load(document, "ab|c");
+    const QString pasted = QStringLiteral("<li>item</li>\n").repeated(10000);
+    document.replaceSelection(pasted, UndoAs::OwnStep);
+    const TextDocument::Change undone = document.undo();
+    QCOMPARE(document.text().toString(), QString("abc"));
+    QCOMPARE(undone.edits[0].removed.constData(), pasted.constData());
+    const TextDocument::Change redone = document.redo();
+    QCOMPARE(redone.edits[0].inserted.constData(), pasted.constData());
+    QCOMPARE(document.text().toString(), "ab" + pasted + "c");
+    document.undo();
+    QCOMPARE(document.text().toString(), QString("abc"));
+
+    // Typed (an input method's long commit), then more typed after it: one step, all of it.
+    document.replaceSelection(pasted, UndoAs::Typing);
+    document.replaceSelection(QStringLiteral("k"), UndoAs::Typing);
+    document.undo();
+    QCOMPARE(document.text().toString(), QString("abc"));
+    document.redo();
+    QCOMPARE(document.text().toString(), "ab" + pasted + "kc");
 }
 
 void TextDocumentTest::lineBreaksBecomeOne_data()

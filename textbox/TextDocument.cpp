@@ -73,7 +73,7 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     UndoStep step{position,
                   whole ? QString() : m_model.text().mid(position, removed),
                   inserted.size(),
-                  QString(),
+                  inserted.size() >= kKeptWhole ? inserted : QString(),
                   m_cursor.position,
                   m_anchor,
                   undoAs == UndoAs::Typing,
@@ -96,6 +96,7 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     if (last && typed && last->insertedLength > 0 &&
         last->position + last->insertedLength == position) {
         last->insertedLength += inserted.size();
+        last->inserted = QString(); // no longer all of it
     } else if (last && deleted && !last->whole && last->insertedLength == 0 &&
                position + removed == last->position) {
         last->removed.prepend(step.removed);
@@ -228,7 +229,8 @@ void TextDocument::undoOne(Change& change)
         change.rows = {0, std::numeric_limits<int>::max()};
         change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
     } else {
-        step.inserted = m_model.text().mid(step.position, step.insertedLength);
+        if (step.inserted.size() != step.insertedLength)
+            step.inserted = m_model.text().mid(step.position, step.insertedLength);
         change.rows = TextModel::spanning(
             change.rows, m_model.replace(step.position, step.insertedLength, step.removed));
         change.edits.append({step.position, step.inserted, step.removed});
@@ -251,7 +253,8 @@ void TextDocument::redoOne(Change& change)
             change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));
         change.edits.append({step.position, step.removed, step.inserted});
     }
-    step.inserted.clear();
+    if (step.inserted.size() < kKeptWhole)
+        step.inserted.clear();
     step.typing = false;
     m_cursor = {step.position + step.insertedLength};
     m_anchor = m_cursor.position;

@@ -119,7 +119,9 @@ private:
         qsizetype position;
         QString removed;
         qsizetype insertedLength;
-        QString inserted; // kept only while the step waits to be redone
+        // What was put in, for Redo: taken out when the step is undone; a large text (a paste)
+        // is the string given, shared, kept from the start so that Undo need not copy it.
+        QString inserted;
         qsizetype cursorBefore;
         qsizetype anchorBefore;
         bool typing;
