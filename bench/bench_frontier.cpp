@@ -3,9 +3,9 @@
 // set at once, rows past what an int counts in pixels, and keys that take in the whole text.
 // Prints one line per measurement.
 // Usage: bench_frontier [idle MiB...] [--lines N...] [--jump MiB...] [--rows N...]
-//                       [--whole MiB...]
+//                       [--whole MiB...] [--while-set MiB...]
 // Without arguments: idle 50 100 300, lines 1M 10M, jump 100 300, rows 10M (at a big font),
-// whole 64.
+// whole 64, while-set 300.
 #include "HtmlBox.h"
 
 #include <QApplication>
@@ -127,6 +127,29 @@ void farRows(qsizetype count)
                 box->fontMetrics().height(), shown ? "on screen" : "NOT on screen");
 }
 
+// Keys at both ends of a one-line text just set, while it is still being copied in: a key
+// after Ctrl+End, 200 ms of idle time, then a key after Ctrl+Home, each timed.
+void keysWhileSet(qsizetype mib)
+{
+    auto box = textBox();
+    box->setPlainText(htmlLine(mib * kMiB));
+    const auto timedKey = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(box.get(), Qt::Key_A);
+        QCoreApplication::sendPostedEvents();
+        return msSince(timer);
+    };
+    QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);
+    const double atEnd = timedKey();
+    QTest::qWait(200);
+    QTest::keyClick(box.get(), Qt::Key_Home, Qt::ControlModifier);
+    const double atStart = timedKey();
+    std::printf("while-set %4lld MiB line: key at the end %.2f ms, 200 ms later a key at the"
+                " start %.2f ms\n",
+                (long long)mib, atEnd, atStart);
+}
+
 // The keys that take in all of a one-line text, each timed from its press until what it
 // posted is done; then keys typed every 20 ms for two seconds while the idle work catches up.
 void wholeKeys(qsizetype mib)
@@ -176,7 +199,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    std::vector<qsizetype> idle, lines, jumps, rows, whole;
+    std::vector<qsizetype> idle, lines, jumps, rows, whole, whileSet;
     std::vector<qsizetype>* into = &idle;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -188,6 +211,8 @@ int main(int argc, char* argv[])
             into = &rows;
         else if (argument == "--whole")
             into = &whole;
+        else if (argument == "--while-set")
+            into = &whileSet;
         else
             into->push_back(argument.toLongLong());
     }
@@ -197,6 +222,7 @@ int main(int argc, char* argv[])
         jumps = {100, 300};
         rows = {10'000'000};
         whole = {64};
+        whileSet = {300};
     }
     for (const qsizetype mib : idle)
         idleWrap(mib);
@@ -208,5 +234,7 @@ int main(int argc, char* argv[])
         farRows(count);
     for (const qsizetype mib : whole)
         wholeKeys(mib);
+    for (const qsizetype mib : whileSet)
+        keysWhileSet(mib);
     return 0;
 }

@@ -81,18 +81,29 @@ qsizetype firstDifference(const TextStore& store, const QString& plain)
     } while (false)
 
 // What lies apart before the edit under test: a side piece of 64 units typed at `kAt`, or
-// the same typed into a text taken whole, while it is copied in or brought in.
-enum class Apart { SidePiece, TakenCopying, TakenBringingIn };
+// the same typed into a text taken whole, while it is copied in or brought in, as the edits
+// apart or, after a key far from there, as a side piece over it.
+enum class Apart { SidePiece, TakenCopying, TakenBringingIn, SideOverTaken, SideAfterTaken };
 constexpr qsizetype kAt = kMebi + 12345;
 constexpr qsizetype kPiece = 64;
 
-// Places an edit of `extent` units takes beside and around the piece [kAt, kAt + kPiece).
-enum class Over { Inside, AcrossStart, AcrossEnd, JustBefore, JustAfter, Around, All, Far };
+// Where the key before the piece went, in a text taken whole: far after the piece, or far
+// before it. Its edits are then the edits apart, and the piece a side piece over them.
+qsizetype farKey(Apart apart)
+{
+    return apart == Apart::SideAfterTaken ? 5 : 6 * kMebi + 5;
+}
 
-std::pair<qsizetype, qsizetype> range(Over over, qsizetype extent, qsizetype size)
+// Places an edit of `extent` units takes beside and around the piece [kAt, kAt + kPiece), or
+// right after the key before it (at `far`, three units long).
+enum class Over { Inside, AcrossStart, AcrossEnd, JustBefore, JustAfter, Around, All, Far, AtFarKey };
+
+std::pair<qsizetype, qsizetype> range(Over over, qsizetype extent, qsizetype size, qsizetype far)
 {
     const qsizetype end = kAt + kPiece;
     switch (over) {
+    case Over::AtFarKey:
+        return {far + 3, far + 3 + extent};
     case Over::Inside:
         return {kAt + 10, kAt + kPiece - 10};
     case Over::AcrossStart:
@@ -134,12 +145,15 @@ void BigEditsTest::storeEditsAroundPiecesApart_data()
     QTest::addColumn<qsizetype>("inserted");
     const std::pair<const char*, Apart> aparts[] = {{"side piece", Apart::SidePiece},
                                                     {"taken, copying", Apart::TakenCopying},
-                                                    {"taken, bringing in", Apart::TakenBringingIn}};
+                                                    {"taken, bringing in", Apart::TakenBringingIn},
+                                                    {"side piece before edits apart", Apart::SideOverTaken},
+                                                    {"side piece after edits apart", Apart::SideAfterTaken}};
     const std::pair<const char*, Over> overs[] = {
         {"inside", Over::Inside},       {"across its start", Over::AcrossStart},
         {"across its end", Over::AcrossEnd}, {"just before", Over::JustBefore},
         {"just after", Over::JustAfter}, {"around", Over::Around},
-        {"all", Over::All},             {"far", Over::Far}};
+        {"all", Over::All},             {"far", Over::Far},
+        {"after the key before", Over::AtFarKey}};
     // Removed beside the piece and inserted: below and past the mebi-unit that a piece may
     // hold or take, and a text large enough to be taken whole.
     const std::tuple<const char*, qsizetype, qsizetype> sizes[] = {
@@ -154,6 +168,10 @@ void BigEditsTest::storeEditsAroundPiecesApart_data()
             for (const auto& [sizeName, extent, inserted] : sizes) {
                 if ((over == Over::Inside || over == Over::All) && extent > 5)
                     continue; // the same edit as the small one
+                if (over == Over::AtFarKey && apart == Apart::SidePiece)
+                    continue; // there was no key before
+                if (inserted > 8 * kMebi && over != Over::All && over != Over::Around)
+                    continue; // taken whole only when it replaces all
                 QTest::addRow("%s, %s, %s", apartName, overName, sizeName)
                     << apart << over << extent << inserted;
             }
@@ -181,6 +199,11 @@ void BigEditsTest::storeEditsAroundPiecesApart()
     else
         store.replace(0, 0, QStringView(text));
     const QString typed = patterned(kPiece, 0, 7);
+    const bool sideOverTaken = apart == Apart::SideOverTaken || apart == Apart::SideAfterTaken;
+    if (sideOverTaken) {
+        store.replace(farKey(apart), 0, u"far");
+        plain.insert(farKey(apart), QStringLiteral("far"));
+    }
     for (qsizetype i = 0; i < kPiece; ++i)
         store.replace(kAt + i, 0, typed.sliced(i, 1));
     plain.insert(kAt, typed);
@@ -191,7 +214,9 @@ void BigEditsTest::storeEditsAroundPiecesApart()
     }
     COMPARE_TEXT(store, plain);
 
-    const auto [from, to] = range(over, extent, plain.size());
+    // The key before, where it is now (after the piece, the piece's units come before it).
+    const qsizetype far = farKey(apart) + (farKey(apart) > kAt ? kPiece : 0);
+    const auto [from, to] = range(over, extent, plain.size(), far);
     const QString insertedText = slice(kMebi - 3, inserted);
     store.replace(from, to - from, insertedText);
     plain.replace(from, to - from, insertedText);

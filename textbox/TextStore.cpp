@@ -216,7 +216,7 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
 {
     Q_ASSERT(position >= 0 && removed >= 0 && position + removed <= size());
     settleCopiesOut();
-    if (!m_taken.isNull() && editApart(position, removed, inserted))
+    if (!m_taken.isNull() && editOverTaken(position, removed, inserted))
         return;
     own();
     if (editAside(position, removed, inserted))
@@ -240,6 +240,28 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
             return;
     }
     editBuffer(position, removed, inserted);
+}
+
+bool TextStore::editOverTaken(qsizetype position, qsizetype removed, QStringView inserted)
+{
+    if (m_sideAt == kNoSide) {
+        // Edits apart where they were, or the first one anywhere; one elsewhere is kept
+        // aside, as in the store's own buffer, rather than waiting for the text to come in.
+        return editApart(position, removed, inserted) || editAside(position, removed, inserted);
+    }
+    if (editAside(position, removed, inserted))
+        return true;
+    // Clear of the side piece, the edit is made among the edits apart, at its place in the
+    // text without the side piece.
+    const bool before = position + removed <= m_sideAt;
+    const bool after = position >= m_sideAt + m_side.size();
+    if (!before && !after)
+        return false;
+    if (!editApart(before ? position : position - m_sideGrowth, removed, inserted))
+        return false;
+    if (before)
+        m_sideAt += inserted.size() - removed;
+    return true;
 }
 
 qsizetype TextStore::gapDistance(qsizetype position, qsizetype removed) const

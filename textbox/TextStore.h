@@ -61,15 +61,17 @@ private:
 // before them, the edits, and its units after them. Once the copy is done, while the box is
 // idle, the units after the edits are copied to the end of the store's buffer a step at a
 // time, the edits put in their place, and the taken text let go, with the gap where the
-// edits are (where the cursor is, when there were none). An edit elsewhere, or a large one,
-// first waits for all that. Showing a text of hundreds of megabytes then does not wait for
-// a copy into fresh memory, and neither does a key right after it.
+// edits are (where the cursor is, when there were none). An edit elsewhere is kept as a side
+// piece (below); a large one, or one at a third place, first waits for all that. Showing a
+// text of hundreds of megabytes then does not wait for a copy into fresh memory, and neither
+// do keys right after it.
 //
-// In the store's own buffer, an edit far from the gap (the first key after a jump in a text
-// of hundreds of megabytes) is kept apart the same way, as a side piece: the text is then the
-// buffer's units before it, the side piece, and the buffer's units after those it took. Edits
-// that stay together go into the side piece; while the box is idle the gap comes to it a step
-// at a time and takes it in. An edit elsewhere, or a large one, first waits for that.
+// An edit far from the gap (the first key after a jump in a text of hundreds of megabytes)
+// is kept apart the same way, as a side piece: the text is then the buffer's units (those of
+// a taken text too) before it, the side piece, and the buffer's units after those it took.
+// Edits that stay together go into the side piece; while the box is idle, once a taken text
+// is in, the gap comes to it a step at a time and takes it in. An edit elsewhere, or a large
+// one, first waits for that.
 class TextStore {
 public:
     TextStore() = default;
@@ -176,6 +178,9 @@ private:
     // True while a text taken whole is still being copied.
     bool copying() const { return !m_taken.isNull() && !m_copied.load(std::memory_order_acquire); }
     qsizetype gapLength() const { return m_capacity - m_size; }
+    // An edit of a text taken whole made without waiting for it: among the edits apart, or
+    // in a side piece; false if it cannot be (see above).
+    bool editOverTaken(qsizetype position, qsizetype removed, QStringView inserted);
     // An edit of a text taken whole made apart from it; false if it cannot be (see above).
     bool editApart(qsizetype position, qsizetype removed, QStringView inserted);
     // Brings a text taken whole, once copied, into the store's buffer `most` units at a time:
