@@ -129,25 +129,41 @@ std::pair<qsizetype, qsizetype> range(Over over, qsizetype extent, qsizetype siz
 class BigEditsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void storeEditsAroundPiecesApart_data();
-    void storeEditsAroundPiecesApart();
+    void storeEditsAroundSidePieces_data();
+    void storeEditsAroundSidePieces() { storeEditsAroundAPiece(); }
+    void storeEditsOverATakenText_data();
+    void storeEditsOverATakenText() { storeEditsAroundAPiece(); }
     void documentMatchesAPlainModel_data();
     void documentMatchesAPlainModel();
     void keysOverPiecesApart_data();
     void keysOverPiecesApart();
+
+private:
+    // The rows for these pieces kept apart, and one row's edit (in two parts, each a test of
+    // its own, as they take long under the sanitizers and Wine).
+    static void addStoreRows(std::initializer_list<std::pair<const char*, Apart>> aparts);
+    void storeEditsAroundAPiece();
 };
 
-void BigEditsTest::storeEditsAroundPiecesApart_data()
+void BigEditsTest::storeEditsAroundSidePieces_data()
+{
+    addStoreRows({{"side piece", Apart::SidePiece},
+                  {"side piece before edits apart", Apart::SideOverTaken},
+                  {"side piece after edits apart", Apart::SideAfterTaken}});
+}
+
+void BigEditsTest::storeEditsOverATakenText_data()
+{
+    addStoreRows({{"taken, copying", Apart::TakenCopying},
+                  {"taken, bringing in", Apart::TakenBringingIn}});
+}
+
+void BigEditsTest::addStoreRows(std::initializer_list<std::pair<const char*, Apart>> aparts)
 {
     QTest::addColumn<Apart>("apart");
     QTest::addColumn<Over>("over");
     QTest::addColumn<qsizetype>("extent");
     QTest::addColumn<qsizetype>("inserted");
-    const std::pair<const char*, Apart> aparts[] = {{"side piece", Apart::SidePiece},
-                                                    {"taken, copying", Apart::TakenCopying},
-                                                    {"taken, bringing in", Apart::TakenBringingIn},
-                                                    {"side piece before edits apart", Apart::SideOverTaken},
-                                                    {"side piece after edits apart", Apart::SideAfterTaken}};
     const std::pair<const char*, Over> overs[] = {
         {"inside", Over::Inside},       {"across its start", Over::AcrossStart},
         {"across its end", Over::AcrossEnd}, {"just before", Over::JustBefore},
@@ -179,7 +195,7 @@ void BigEditsTest::storeEditsAroundPiecesApart_data()
     }
 }
 
-void BigEditsTest::storeEditsAroundPiecesApart()
+void BigEditsTest::storeEditsAroundAPiece()
 {
     QFETCH(Apart, apart);
     QFETCH(Over, over);
