@@ -63,6 +63,7 @@ private Q_SLOTS:
     void aLargeTextIsTakenAsItIs();
     void editsWhileATextComesIn();
     void farEditsAreKeptAside();
+    void copiesOutAreTheTextWhenAsked();
 };
 
 void TextStoreTest::matchesAPlainString()
@@ -338,6 +339,32 @@ void TextStoreTest::farEditsAreKeptAside()
         QVERIFY(store.gapIsNear(place, 0));
         QVERIFY(store.toString() == plain);
     }
+}
+
+void TextStoreTest::copiesOutAreTheTextWhenAsked()
+{
+    // Copies made on their own threads, among many let go at once (as a selection that grows
+    // key by key), read the text as it was when each was asked for: the edits right after
+    // wait for them, and none that is held stops early.
+    QString text(9'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(u'!' + (i * 7919) % 60000));
+    TextStore store;
+    store.replace(0, 0, QStringView(text));
+    while (store.moveGapToward(6'000'000, qsizetype(1) << 30, 0)) {
+    }
+    const auto first = store.copyOut(0, 7'000'000);
+    for (int key = 0; key < 30; ++key)
+        store.copyOut(key, 5'000'000 + key * 1000); // let go at once
+    const auto second = store.copyOut(1'000'000, 8'000'000);
+    // Written over units both copies read, just before the gap: before they got there,
+    // unless it waits.
+    store.replace(5'999'000, 10, u"edited");
+    const auto small = store.copyOut(5'998'990, 30);
+    store.replace(0, store.size(), u"");
+    QVERIFY(first->text() == text.mid(0, 7'000'000));
+    QVERIFY(second->text() == text.mid(1'000'000, 8'000'000));
+    QCOMPARE(small->text(), text.mid(5'998'990, 10) + "edited" + text.mid(5'999'010, 14));
 }
 
 QTEST_MAIN(TextStoreTest)

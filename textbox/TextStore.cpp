@@ -86,13 +86,30 @@ std::shared_ptr<TextCopy> TextStore::copyOut(qsizetype position, qsizetype lengt
         copy->m_text = mid(position, length);
         return copy;
     }
+    // Copies before this one that nobody holds any more need not go on; those done are let go.
+    std::erase_if(m_copiesOut, [](const std::shared_ptr<TextCopy>& earlier) {
+        if (earlier.use_count() == 1)
+            earlier->m_abandoned.store(true, std::memory_order_relaxed);
+        if (!earlier->isDone())
+            return false;
+        earlier->wait();
+        return true;
+    });
     copy->m_text = QString(length, Qt::Uninitialized);
+    // A piece at a time, so that an abandoned copy stops soon.
+    static constexpr qsizetype kPiece = qsizetype(8) << 20;
     const auto copyAll = [parts = spans(position, length),
-                          to = reinterpret_cast<char16_t*>(copy->m_text.data())] {
+                          to = reinterpret_cast<char16_t*>(copy->m_text.data()),
+                          abandoned = &copy->m_abandoned] {
         char16_t* at = to;
         for (const QStringView part : parts) {
-            copyUnits(at, part.utf16(), part.size());
-            at += part.size();
+            for (qsizetype from = 0; from < part.size(); from += kPiece) {
+                if (abandoned->load(std::memory_order_relaxed))
+                    return;
+                const qsizetype count = std::min(kPiece, part.size() - from);
+                copyUnits(at, part.utf16() + from, count);
+                at += count;
+            }
         }
     };
     try {

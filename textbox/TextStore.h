@@ -42,6 +42,7 @@ private:
     QString m_text;
     std::thread m_copier;
     std::atomic<bool> m_done{true};
+    std::atomic<bool> m_abandoned{false}; // nobody will ask for it: the copier may stop
 };
 
 // The text as UTF-16 units in one buffer with a gap at the place last edited (a gap buffer).
@@ -122,6 +123,7 @@ public:
     QString mid(qsizetype position, qsizetype length) const;
     // The same, copied on a thread of its own when it is large (see TextCopy); the store
     // changes nothing it reads until the copy is done (an edit meanwhile waits for it).
+    // Copies nobody holds any more (a selection replaced by the next) stop early.
     std::shared_ptr<TextCopy> copyOut(qsizetype position, qsizetype length) const;
     QString toString() const { return mid(0, size()); }
 
