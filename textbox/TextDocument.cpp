@@ -219,15 +219,20 @@ TextDocument::Change TextDocument::redo()
     return change;
 }
 
+void TextDocument::swapWhole(Change& change, UndoStep& step)
+{
+    // The text there is all there is: it goes whole to the step, for Redo or Undo again.
+    step.whole = m_model.swapWhole(std::move(step.whole));
+    change.rows = {0, std::numeric_limits<int>::max()};
+    change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
+}
+
 void TextDocument::undoOne(Change& change)
 {
     UndoStep step = std::move(m_undo.back());
     m_undo.pop_back();
     if (step.whole) {
-        // The text the step put in is all there is: it goes whole to the step for Redo.
-        step.whole = m_model.swapWhole(std::move(step.whole));
-        change.rows = {0, std::numeric_limits<int>::max()};
-        change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
+        swapWhole(change, step);
     } else {
         if (step.inserted.size() != step.insertedLength)
             step.inserted = m_model.text().mid(step.position, step.insertedLength);
@@ -245,9 +250,7 @@ void TextDocument::redoOne(Change& change)
     UndoStep step = std::move(m_redo.back());
     m_redo.pop_back();
     if (step.whole) {
-        step.whole = m_model.swapWhole(std::move(step.whole));
-        change.rows = {0, std::numeric_limits<int>::max()};
-        change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
+        swapWhole(change, step);
     } else {
         change.rows = TextModel::spanning(
             change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));

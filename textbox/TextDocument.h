@@ -137,6 +137,8 @@ private:
     // The selection is now from `anchor` to `cursor`: its rows before and after go into
     // `change`, taken before the edit as `before`.
     void settle(Change& change, TextModel::Rows before, qsizetype anchor, qsizetype cursor);
+    // Undo or Redo of a step that keeps a whole text: that text and the one there swap.
+    void swapWhole(Change& change, UndoStep& step);
     void undoOne(Change& change);
     void redoOne(Change& change);
 

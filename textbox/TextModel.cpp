@@ -141,17 +141,14 @@ TextModel::TextModel() : m_text(std::make_unique<TextStore>())
 std::unique_ptr<TextModel::Whole> TextModel::swapWhole(std::unique_ptr<Whole> whole)
 {
     ++m_revision;
-    const auto swapAll = [this](Whole& other) {
-        std::swap(m_text, other.m_text);
-        std::swap(m_lineStarts, other.m_lineStarts);
-        std::swap(m_rowsBefore, other.m_rowsBefore);
-        std::swap(m_tall, other.m_tall);
-        std::swap(m_extraBefore, other.m_extraBefore);
-        std::swap(m_lineExtents, other.m_lineExtents);
-        std::swap(m_extentsFont, other.m_extentsFont);
-        std::swap(m_cache, other.m_cache);
-    };
-    swapAll(*whole);
+    std::swap(m_text, whole->m_text);
+    std::swap(m_lineStarts, whole->m_lineStarts);
+    std::swap(m_rowsBefore, whole->m_rowsBefore);
+    std::swap(m_tall, whole->m_tall);
+    std::swap(m_extraBefore, whole->m_extraBefore);
+    std::swap(m_lineExtents, whole->m_lineExtents);
+    std::swap(m_extentsFont, whole->m_extentsFont);
+    std::swap(m_cache, whole->m_cache);
     const quint64 laidOut = std::exchange(whole->m_layoutRevision, m_layoutRevision);
     if (laidOut != m_layoutRevision)
         layOutAll();

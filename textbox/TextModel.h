@@ -231,6 +231,8 @@ private:
     // its rows.
     void layOutAll();
 
+    // m_text to m_extentsFont, and m_cache, are the text's own: swapWhole exchanges each with
+    // a Whole's, so a member added among them goes into Whole too.
     std::unique_ptr<TextStore> m_text; // on the heap: a store copying a text in keeps its place
     Partitioning m_lineStarts; // where each line starts
     Partitioning m_rowsBefore; // rows before each line, and all of them last

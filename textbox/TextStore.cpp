@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -194,10 +195,10 @@ bool TextStore::editApart(qsizetype position, qsizetype removed, QStringView ins
 
 void TextStore::replace(qsizetype position, qsizetype removed, const QString& inserted)
 {
-    settleCopiesOut();
     constexpr qsizetype kTakenFrom = qsizetype(8) << 20;
     if (position != 0 || removed != size() || inserted.size() < kTakenFrom)
         return replace(position, removed, QStringView(inserted));
+    settleCopiesOut();
     // All goes: a text still coming in is not brought in, a side piece not taken in.
     if (m_copier.joinable())
         m_copier.join();
@@ -242,13 +243,11 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
         // An edit clear of the side piece and near the gap is made in the buffer, the side
         // piece staying; any other (one over the side piece that is too large to join it
         // among them) takes it in first, and may then be kept aside itself.
-        const bool before = position + removed <= m_sideAt;
-        const bool after = position >= m_sideAt + m_side.size();
-        const qsizetype at = before ? position : position - m_sideGrowth;
-        if ((before || after) && gapDistance(at, removed) <= kEditsApart &&
+        const auto beside = besideSide(position, removed);
+        if (beside && gapDistance(beside->at, removed) <= kEditsApart &&
             fitsInPlace(m_size - removed + inserted.size())) {
-            editBuffer(at, removed, inserted);
-            if (before)
+            editBuffer(beside->at, removed, inserted);
+            if (beside->before)
                 m_sideAt += inserted.size() - removed;
             return;
         }
@@ -268,17 +267,23 @@ bool TextStore::editOverTaken(qsizetype position, qsizetype removed, QStringView
     }
     if (editAside(position, removed, inserted))
         return true;
-    // Clear of the side piece, the edit is made among the edits apart, at its place in the
-    // text without the side piece.
-    const bool before = position + removed <= m_sideAt;
-    const bool after = position >= m_sideAt + m_side.size();
-    if (!before && !after)
+    // Clear of the side piece, the edit is made among the edits apart.
+    const auto beside = besideSide(position, removed);
+    if (!beside || !editApart(beside->at, removed, inserted))
         return false;
-    if (!editApart(before ? position : position - m_sideGrowth, removed, inserted))
-        return false;
-    if (before)
+    if (beside->before)
         m_sideAt += inserted.size() - removed;
     return true;
+}
+
+std::optional<TextStore::Beside> TextStore::besideSide(qsizetype position,
+                                                       qsizetype removed) const
+{
+    if (position + removed <= m_sideAt)
+        return Beside{position, true};
+    if (position >= m_sideAt + m_side.size())
+        return Beside{position - m_sideGrowth, false};
+    return std::nullopt;
 }
 
 qsizetype TextStore::gapDistance(qsizetype position, qsizetype removed) const

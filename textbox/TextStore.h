@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,13 @@ private:
     // True while a text taken whole is still being copied.
     bool copying() const { return !m_taken.isNull() && !m_copied.load(std::memory_order_acquire); }
     qsizetype gapLength() const { return m_capacity - m_size; }
+    // Where an edit clear of the side piece falls in the buffer's own text, and whether it
+    // comes before the piece (which then moves with it); none where it touches the piece.
+    struct Beside {
+        qsizetype at;
+        bool before;
+    };
+    std::optional<Beside> besideSide(qsizetype position, qsizetype removed) const;
     // An edit of a text taken whole made without waiting for it: among the edits apart, or
     // in a side piece; false if it cannot be (see above).
     bool editOverTaken(qsizetype position, qsizetype removed, QStringView inserted);
