@@ -13,6 +13,39 @@ using namespace orvak::testing;
 
 Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
 
+namespace {
+
+// The notation: the text with '|' at the cursor and '[' or ']' at the anchor.
+void loadWithAnchor(HtmlBox& box, QString marked)
+{
+    const qsizetype anchorMark = std::max(marked.indexOf('['), marked.indexOf(']'));
+    qsizetype anchor = -1;
+    if (anchorMark >= 0) {
+        marked.remove(anchorMark, 1);
+        anchor = anchorMark;
+    }
+    const qsizetype cursor = marked.indexOf('|');
+    marked.remove(cursor, 1);
+    if (anchor > cursor)
+        --anchor;
+    box.setPlainText(marked);
+    box.setCursorPosition(anchor >= 0 ? anchor : cursor);
+    box.setCursorPosition(cursor, anchor >= 0);
+}
+
+QString shownWithAnchor(const HtmlBox& box)
+{
+    QString text = box.toPlainText();
+    const qsizetype cursor = box.cursorPosition();
+    const qsizetype anchor = box.anchorPosition();
+    text.insert(cursor, '|');
+    if (anchor != cursor)
+        text.insert(anchor + (anchor > cursor ? 1 : 0), anchor < cursor ? '[' : ']');
+    return text;
+}
+
+} // namespace
+
 class TextBoxAccessibleTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -26,6 +59,8 @@ private Q_SLOTS:
     void editsKeepTheCursorWithItsText_data();
     void editsKeepTheCursorWithItsText();
     void scrollingToTextLeavesTheCursor();
+    void offsetsFallBetweenCharacters_data();
+    void offsetsFallBetweenCharacters();
 
 private:
     QAccessibleTextInterface* textFace() const
@@ -248,32 +283,7 @@ void TextBoxAccessibleTest::editsKeepTheCursorWithItsText()
     QFETCH(int, end);
     QFETCH(QString, inserted);
     QFETCH(QString, after);
-    // The notation: the text with '|' at the cursor and '[' or ']' at the anchor.
-    const auto load = [&](QString marked) {
-        const qsizetype anchorMark = std::max(marked.indexOf('['), marked.indexOf(']'));
-        qsizetype anchor = -1;
-        if (anchorMark >= 0) {
-            marked.remove(anchorMark, 1);
-            anchor = anchorMark;
-        }
-        const qsizetype cursor = marked.indexOf('|');
-        marked.remove(cursor, 1);
-        if (anchor > cursor)
-            --anchor;
-        m_box->setPlainText(marked);
-        m_box->setCursorPosition(anchor >= 0 ? anchor : cursor);
-        m_box->setCursorPosition(cursor, anchor >= 0);
-    };
-    const auto shownWithAnchor = [&] {
-        QString text = m_box->toPlainText();
-        const qsizetype cursor = m_box->cursorPosition();
-        const qsizetype anchor = m_box->anchorPosition();
-        text.insert(cursor, '|');
-        if (anchor != cursor)
-            text.insert(anchor + (anchor > cursor ? 1 : 0), anchor < cursor ? '[' : ']');
-        return text;
-    };
-    load(before);
+    loadWithAnchor(*m_box, before);
     QAccessibleEditableTextInterface* editable =
         QAccessible::queryAccessibleInterface(m_box.get())->editableTextInterface();
     if (edit == "insert")
@@ -282,10 +292,10 @@ void TextBoxAccessibleTest::editsKeepTheCursorWithItsText()
         editable->deleteText(start, end);
     else
         editable->replaceText(start, end, inserted);
-    QCOMPARE(shownWithAnchor(), after);
+    QCOMPARE(shownWithAnchor(*m_box), after);
     // One step for Undo, which brings the cursor back too.
     press(m_box.get(), "Ctrl+Z");
-    QCOMPARE(shownWithAnchor(), before);
+    QCOMPARE(shownWithAnchor(*m_box), before);
 }
 
 void TextBoxAccessibleTest::scrollingToTextLeavesTheCursor()
@@ -296,6 +306,66 @@ void TextBoxAccessibleTest::scrollingToTextLeavesTheCursor()
     textFace()->scrollToSubstring(int(far), int(far + 4));
     QCOMPARE(m_box->cursorPosition(), qsizetype(3));
     QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(far)));
+}
+
+void TextBoxAccessibleTest::offsetsFallBetweenCharacters_data()
+{
+    // A screen reader's offsets count UTF-16 units: one may fall between the halves of an
+    // emoji or inside an accented letter made of two. The caret goes before that character,
+    // a selection or an edit takes all of it, an insertion goes before it; what the user
+    // types next leaves it whole.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("typed");
+
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    const QString accented = QString::fromUtf16(u"e\u0301");
+    QTest::newRow("caret inside an emoji") << "a" + smile + "b|"
+                                           << "caret" << 2 << 2 << "a|" + smile + "b"
+                                           << "ax|" + smile + "b";
+    QTest::newRow("caret before an accent") << "|a" + accented << "caret" << 2 << 2
+                                            << "a|" + accented << "ax|" + accented;
+    QTest::newRow("caret between characters stays") << "|ab" + smile << "caret" << 1 << 1
+                                                    << "a|b" + smile << "ax|b" + smile;
+    QTest::newRow("selection ending inside an emoji")
+        << "|a" + smile + "b" << "select" << 0 << 2 << "[a" + smile + "|b"
+        << "x|b";
+    QTest::newRow("selection starting inside an emoji, backwards")
+        << "|a" + smile + "b" << "select" << 4 << 2 << "a|" + smile + "b]"
+        << "ax|";
+    QTest::newRow("deleting half an emoji") << "a" + smile + "b|"
+                                            << "delete" << 1 << 2 << "ab|"
+                                            << "abx|";
+    QTest::newRow("deleting an accent alone") << "a" + accented + "|" << "delete" << 2 << 3
+                                              << "a|" << "ax|";
+    QTest::newRow("inserting inside an emoji") << "|a" + smile << "insert" << 2 << 2
+                                               << "|aQ" + smile << "x|aQ" + smile;
+}
+
+void TextBoxAccessibleTest::offsetsFallBetweenCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, call);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, after);
+    QFETCH(QString, typed);
+    loadWithAnchor(*m_box, before);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_box.get());
+    if (call == "caret")
+        face->textInterface()->setCursorPosition(start);
+    else if (call == "select")
+        face->textInterface()->setSelection(0, start, end);
+    else if (call == "delete")
+        face->editableTextInterface()->deleteText(start, end);
+    else
+        face->editableTextInterface()->insertText(start, "Q");
+    QCOMPARE(shownWithAnchor(*m_box), after);
+    press(m_box.get(), "x");
+    QCOMPARE(shownWithAnchor(*m_box), typed);
 }
 
 QTEST_MAIN(TextBoxAccessibleTest)

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
+#include <random>
 
 using namespace orvak;
 using namespace orvak::testing;
@@ -57,6 +58,10 @@ private Q_SLOTS:
     void inputMethodHearsOfEveryChange();
     void typedCharacters_data();
     void typedCharacters();
+    void undoStepsOfCommits_data();
+    void undoStepsOfCommits();
+    void eventsFromOutsideStayInBounds_data();
+    void eventsFromOutsideStayInBounds();
 
 private:
     std::unique_ptr<HtmlBox> m_box;
@@ -132,6 +137,13 @@ void TextBoxInputMethodTest::commit_data()
     QTest::newRow("over the selection") << "a|bcd" << true << "Z" << 0 << 0 << "aZ|";
     QTest::newRow("line breaks become one") << "|" << false << "x\r\ny" << 0 << 0 << "x\ny|";
     QTest::newRow("a range past the start is cut") << "a|b" << false << "Q" << -5 << 5 << "Q|b";
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    QTest::newRow("a range ending inside an emoji takes it whole")
+        << "a" + smile + "|b" << false << "Q" << -1 << 1 << "aQ|b";
+    // A Thai engine puts right the tone mark it gave: a part of a cluster, a code point.
+    QTest::newRow("a mark of a cluster alone")
+        << QString::fromUtf16(u"\u0E01\u0E35\u0E48|") << false
+        << QString::fromUtf16(u"\u0E49") << -1 << 1 << QString::fromUtf16(u"\u0E01\u0E35\u0E49|");
 }
 
 void TextBoxInputMethodTest::commit()
@@ -258,6 +270,117 @@ void TextBoxInputMethodTest::typedCharacters()
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, modifiers, text);
     QCoreApplication::sendEvent(m_box.get(), &key);
     QCOMPARE(shown(*m_box), typed ? "a" + text + "|b" : QString("a|b"));
+}
+
+void TextBoxInputMethodTest::undoStepsOfCommits_data()
+{
+    // Each conversion an input method commits is one step for Undo; commits without a
+    // composition before them (as some engines type letters) join the typing around them.
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("after");
+    const QString men = QString::fromUtf16(u"\u4EEC");
+    QTest::newRow("two conversions, one undone")
+        << QStringList{"compose:" + wo, "commit:" + wo, "compose:" + men, "commit:" + men, "Ctrl+Z"}
+        << wo + "|";
+    QTest::newRow("two conversions, both undone")
+        << QStringList{"compose:" + wo, "commit:" + wo, "compose:" + men, "commit:" + men,
+                       "Ctrl+Z", "Ctrl+Z"}
+        << "|";
+    QTest::newRow("typing after a conversion is a step apart")
+        << QStringList{"compose:" + wo, "commit:" + wo, "type:ab", "Ctrl+Z"} << wo + "|";
+    QTest::newRow("plain commits join typing")
+        << QStringList{"type:ab", "commit:c", "commit:d", "type:e", "Ctrl+Z"} << "|";
+    QTest::newRow("a commit that replaces text is a step")
+        << QStringList{"type:ab", "replace:X", "Ctrl+Z"} << "ab|";
+}
+
+void TextBoxInputMethodTest::undoStepsOfCommits()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, after);
+    load(*m_box, "|");
+    for (const QString& action : actions) {
+        const QString text = action.section(':', 1);
+        if (action.startsWith("compose:"))
+            compose(*m_box, text, int(text.size()));
+        else if (action.startsWith("commit:"))
+            ::commit(*m_box, text);
+        else if (action.startsWith("replace:"))
+            ::commit(*m_box, text, -1, 1);
+        else
+            press(m_box.get(), action);
+    }
+    QCOMPARE(shown(*m_box), after);
+}
+
+void TextBoxInputMethodTest::eventsFromOutsideStayInBounds_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+}
+
+void TextBoxInputMethodTest::eventsFromOutsideStayInBounds()
+{
+    // An input method, or a program posing as one, sends what it likes: ranges far outside
+    // its composition or the text, cursors anywhere, compositions longer than a row. The box
+    // lays them out and draws them without reading outside anything, never splits a
+    // character, and Undo takes back all it committed.
+    QFETCH(unsigned, seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](const auto& values) { return values[random() % values.size()]; };
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    const QString original = "<p>a" + smile + "b " + QString::fromUtf16(u"e\u0301") +
+                             "</p>\n" + QString("word ").repeated(40) + "\n" + smile;
+    m_box->setPlainText(original);
+    m_box->setCursorPosition(5);
+    const std::vector<QString> texts{
+        "", "x", wo, QString::fromUtf16(u"\u304B\u3093\u3058"), smile, "\n",
+        QString::fromUtf16(u"\u65E5\u672C\u8A9E").repeated(60)};
+    const std::vector<int> extremes{std::numeric_limits<int>::min(), -7, -1, 0, 1, 2, 3, 180,
+                                    std::numeric_limits<int>::max() - 1,
+                                    std::numeric_limits<int>::max()};
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    for (int round = 0; round < 300; ++round) {
+        QList<QInputMethodEvent::Attribute> attributes;
+        for (int count = int(random() % 4); count > 0; --count) {
+            const auto type = pick(std::vector<QInputMethodEvent::AttributeType>{
+                QInputMethodEvent::TextFormat, QInputMethodEvent::Cursor,
+                QInputMethodEvent::Selection});
+            attributes.append({type, pick(extremes), pick(extremes),
+                               type == QInputMethodEvent::TextFormat ? QVariant(underlined)
+                                                                     : QVariant()});
+        }
+        QInputMethodEvent event(pick(texts), attributes);
+        if (random() % 3 == 0)
+            event.setCommitString(pick(texts), pick(extremes), pick(extremes));
+        QCoreApplication::sendEvent(m_box.get(), &event);
+
+        const QString text = m_box->toPlainText();
+        for (const qsizetype at : {m_box->cursorPosition(), m_box->anchorPosition()}) {
+            QVERIFY(at >= 0 && at <= text.size());
+            QVERIFY2(at == 0 || at == text.size() || !text.at(at).isLowSurrogate(),
+                     qPrintable(QString("round %1: inside a character at %2").arg(round).arg(at)));
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isSurrogate()) {
+                QVERIFY2(text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                             text.at(i + 1).isLowSurrogate(),
+                         qPrintable(QString("round %1: a half character at %2").arg(round).arg(i)));
+                ++i;
+            }
+        }
+        const QRect caret = query(*m_box, Qt::ImCursorRectangle).toRect();
+        QVERIFY(caret.isValid());
+        if (round % 10 == 0)
+            QVERIFY(!m_box->viewport()->grab().isNull());
+    }
+    QInputMethodEvent done;
+    QCoreApplication::sendEvent(m_box.get(), &done);
+    while (m_box->document().canUndo())
+        press(m_box.get(), "Ctrl+Z");
+    QCOMPARE(m_box->toPlainText(), original);
 }
 
 QTEST_MAIN(TextBoxInputMethodTest)

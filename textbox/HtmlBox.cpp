@@ -183,7 +183,33 @@ void HtmlBox::reflect(const TextDocument::Moved& moved)
 
 void HtmlBox::replaceRange(qsizetype start, qsizetype end, const QString& text)
 {
-    reflect(m_document.replaceRange(start, end, text));
+    // What it replaces takes whole characters; an insertion goes before the one it falls in.
+    const qsizetype from = onCluster(std::min(start, end), false);
+    reflect(m_document.replaceRange(from, start == end ? from : onCluster(std::max(start, end), true),
+                                    text));
+}
+
+qsizetype HtmlBox::onCluster(qsizetype position, bool up) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_document.size());
+    const int line = model().lineOf(position);
+    return TextBoundaries(m_document.text(), model().lineStart(line), model().lineEnd(line))
+        .onCluster(position, up);
+}
+
+qsizetype HtmlBox::onCodePoint(qsizetype position, bool up) const
+{
+    const TextStore& text = m_document.text();
+    position = std::clamp<qsizetype>(position, 0, text.size());
+    if (position == 0 || position == text.size() || !text.at(position).isLowSurrogate() ||
+        !text.at(position - 1).isHighSurrogate())
+        return position;
+    return up ? position + 1 : position - 1;
+}
+
+void HtmlBox::selectClusters(qsizetype anchor, qsizetype cursor)
+{
+    select(onCluster(anchor, anchor > cursor), {onCluster(cursor, cursor > anchor)});
 }
 
 void HtmlBox::removeSelection()
@@ -237,7 +263,7 @@ QString HtmlBox::selectedText() const
 
 void HtmlBox::setCursorPosition(qsizetype position, bool keepAnchor)
 {
-    setCursorPlace({position}, keepAnchor);
+    selectClusters(keepAnchor ? m_document.anchor() : position, position);
 }
 
 void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
@@ -539,30 +565,40 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0 ||
         (composing && m_document.hasSelection())) {
         // What the input method gives replaces the selection, or the text it names around
-        // the cursor.
+        // the cursor: whole code points, though parts of a cluster (a Thai engine puts
+        // right the tone mark it just gave). What ends a composition, or changes text
+        // already there, is a step of its own for Undo; a plain commit is typing.
+        const bool converted = !m_preedit.text.isEmpty() || event->replacementLength() > 0;
         removeSelection();
         const qsizetype begin = m_document.cursor() + event->replacementStart();
-        const qsizetype from = std::clamp<qsizetype>(begin, 0, m_document.size());
+        const qsizetype from = onCodePoint(begin, false);
         const qsizetype to =
-            std::clamp<qsizetype>(begin + event->replacementLength(), from, m_document.size());
+            std::max(from, onCodePoint(begin + event->replacementLength(), true));
         reflect(m_document.replace(from, to - from, event->commitString(),
-                                   TextDocument::UndoAs::Typing));
+                                   converted ? TextDocument::UndoAs::OwnStep
+                                             : TextDocument::UndoAs::Typing));
     }
 
-    m_preedit = Preedit{event->preeditString(), int(event->preeditString().size()), true, {}};
+    // Every range the input method gives is kept inside what it composes: QTextLayout
+    // trusts them.
+    const qint64 preeditSize = event->preeditString().size();
+    m_preedit = Preedit{event->preeditString(), int(preeditSize), true, {}};
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        const qint64 start = std::clamp<qint64>(attribute.start, 0, preeditSize);
+        const qint64 end =
+            std::clamp<qint64>(qint64(attribute.start) + attribute.length, start, preeditSize);
         if (attribute.type == QInputMethodEvent::Cursor) {
-            m_preedit.cursor = std::clamp(attribute.start, 0, int(m_preedit.text.size()));
+            m_preedit.cursor = int(start);
             m_preedit.cursorShown = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format =
                 qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid() && attribute.length > 0)
-                m_preedit.formats.append({attribute.start, attribute.length, format});
+            if (format.isValid() && end > start)
+                m_preedit.formats.append({int(start), int(end - start), format});
         } else if (attribute.type == QInputMethodEvent::Selection) {
             // Counted from the start of the surrounding text this box gave.
             const qsizetype base = surroundingStart();
-            select(base + attribute.start, {base + attribute.start + attribute.length});
+            selectClusters(base + attribute.start, base + attribute.start + attribute.length);
         }
     }
     changed();

@@ -204,6 +204,13 @@ private:
     // The word, or run of spaces or of other characters, around a position.
     std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
     qsizetype surroundingStart() const;
+    // A position from outside (a screen reader, an input method) on a cluster boundary: the
+    // start of the cluster it falls in, or with `up` its end; kept inside the text.
+    qsizetype onCluster(qsizetype position, bool up) const;
+    // The same on a code point boundary: not between the halves of a surrogate pair.
+    qsizetype onCodePoint(qsizetype position, bool up) const;
+    // Selects from `anchor` to `cursor`, both given from outside: whole clusters.
+    void selectClusters(qsizetype anchor, qsizetype cursor);
     void startDrag();
     // Wraps what is pending, and brings the text to the cursor, a few milliseconds at a time.
     void startIdleWork();

@@ -45,6 +45,15 @@ qsizetype TextBoundaries::nextCluster(qsizetype at) const
     }
 }
 
+qsizetype TextBoundaries::onCluster(qsizetype at, bool up) const
+{
+    if (at <= m_from || at >= m_to)
+        return std::clamp(at, m_from, m_to);
+    const qsizetype next = nextCluster(at);
+    const qsizetype start = previousCluster(next);
+    return start == at || !up ? start : next;
+}
+
 qsizetype TextBoundaries::previousCluster(qsizetype at) const
 {
     if (at <= m_from)

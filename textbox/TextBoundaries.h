@@ -17,6 +17,9 @@ public:
     // The cluster boundary after `at`, or before it; the line's end or start at most.
     qsizetype nextCluster(qsizetype at) const;
     qsizetype previousCluster(qsizetype at) const;
+    // `at` where it is a cluster boundary; else the start of the cluster it falls in, or with
+    // `up`, its end.
+    qsizetype onCluster(qsizetype at, bool up) const;
 
     // What a word move treats as one: a word, a run of white space, or a run of other
     // characters (punctuation, symbols).
