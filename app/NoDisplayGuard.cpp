@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMessageLogContext>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -13,6 +14,8 @@ namespace orvak {
 const char* const noDisplayMessage =
     "orvak-html-editor cannot reach a display to show its windows: start it from a desktop "
     "session, or without one under xvfb-run.\n";
+const char* const noWaylandMessage =
+    "This is a Wayland desktop: install Qt's Wayland platform (the package qt6-wayland).\n";
 
 namespace {
 
@@ -28,14 +31,33 @@ QList<HeldMessage>& held()
     return messages;
 }
 
+// Ends the program where no display could be reached: the line that says so, then the
+// toolkit's own reasons, indented, and what to install when it is Qt's Wayland platform
+// that is missing on a Wayland desktop.
+[[noreturn]] void endWithoutDisplay(const QString& fatal)
+{
+    std::fputs(noDisplayMessage, stderr);
+    QStringList reasons;
+    for (const HeldMessage& message : held())
+        reasons.append(message.text.split(u'\n', Qt::SkipEmptyParts));
+    reasons.append(fatal.split(u'\n', Qt::SkipEmptyParts));
+    bool waylandMissing = false;
+    for (const QString& reason : reasons) {
+        std::fprintf(stderr, "  %s\n", reason.trimmed().toLocal8Bit().constData());
+        waylandMissing |=
+            reason.contains(QLatin1String("Could not find the Qt platform plugin \"wayland\""));
+    }
+    if (waylandMissing && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        std::fputs(noWaylandMessage, stderr);
+    std::_Exit(2);
+}
+
 void holdBack(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // While the application object is made, a fatal message means that no window system
     // plugin could start: the toolkit would abort after it.
-    if (type == QtFatalMsg) {
-        std::fputs(noDisplayMessage, stderr);
-        std::_Exit(2);
-    }
+    if (type == QtFatalMsg)
+        endWithoutDisplay(text);
     held().append({type, QString::fromUtf8(context.category ? context.category : ""), text});
 }
 

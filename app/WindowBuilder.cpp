@@ -4,6 +4,7 @@
 #include "CaptionButton.h"
 #include "FailureReport.h"
 #include "HtmlBox.h"
+#include "WindowSize.h"
 
 #include <QIcon>
 #include <QImage>
@@ -90,7 +91,7 @@ Controls::Controls(QWidget* window, const WindowLayout& layout)
     QIcon icon(layout.icon);
     icon.addFile(twiceAsLarge(layout.icon)); // for dense screens and large task bars
     window->setWindowIcon(icon);
-    window->setFixedSize(layout.clientSize);
+    keepLayoutSize(window, layout.clientSize);
     window->setFont(fontFor(controlFont()));
 
     QWidget* previous = nullptr;

@@ -15,8 +15,8 @@ class HtmlBox;
 // The controls of a window, made from its layout and looked up by name.
 class Controls {
 public:
-    // Gives the window its caption, fixed client size, icon and control font, and creates
-    // every control of the layout at its place, in tab order.
+    // Gives the window its caption, client size (see keepLayoutSize), icon and control font,
+    // and creates every control of the layout at its place, in tab order.
     Controls(QWidget* window, const WindowLayout& layout);
 
     CaptionButton* button(const QString& name) const;

@@ -2,15 +2,36 @@
 #include "MessageBoxes.h"
 
 #include "Platform.h"
+#include "WindowSize.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 
 namespace orvak {
+namespace {
+
+// QMessageBox fixes its size to its text whenever it is shown or laid out again; where the
+// desktop sizes windows, the box takes the size it is given instead (see keepLayoutSize).
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (desktopSizesWindows() && maximumSize() == minimumSize())
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return handled;
+    }
+};
+
+} // namespace
 
 int showMessageBox(const QString& prompt, int flags, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    MessageBox box(QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);

@@ -16,6 +16,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: $recommends"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
@@ -46,4 +48,12 @@ if ! DISPLAY=$display timeout 20 xdotool search --sync --name '^creation$' >/dev
   fail "the installed program showed no credits box"
 fi
 kill -0 "$app" || fail "the installed program ended"
+
+# And natively on a Wayland desktop (weston, no X server): still running once started.
+here=$(dirname "$0")
+bash "$here/wayland_session.sh" bash -c '
+  XDG_DATA_HOME="$2/data" "$1" 2>"$2/wayland.log" & started=$!
+  sleep 3
+  kill -0 "$started" && kill "$started"' wayland "$root/usr/bin/orvak-html-editor" "$scratch" ||
+  fail "the installed program did not run on Wayland: $(cat "$scratch/wayland.log")"
 echo "package: 1 passed, 0 failed"
