@@ -44,6 +44,24 @@ void Form1::showCentred()
     m_htmlbox->setFocus();
 }
 
+namespace {
+
+QColor edgeColour(const QImage& picture)
+{
+    constexpr int kStrip = 32;
+    const auto average = [&](const QRect& strip) {
+        return picture.copy(strip)
+            .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .pixelColor(0, 0);
+    };
+    const QColor right = average({picture.width() - kStrip, 0, kStrip, picture.height()});
+    const QColor bottom = average({0, picture.height() - kStrip, picture.width(), kStrip});
+    return QColor((right.red() + bottom.red()) / 2, (right.green() + bottom.green()) / 2,
+                  (right.blue() + bottom.blue()) / 2);
+}
+
+} // namespace
+
 void Form1::showEvent(QShowEvent* event)
 {
     // Decoding the picture takes about 10 ms: done here, not while the credits are due.
@@ -57,6 +75,14 @@ void Form1::showEvent(QShowEvent* event)
 void Form1::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Where the desktop made the window larger than its picture, the rest takes the average
+    // colour of the picture's right and bottom edges. (The picture keeps its size and place:
+    // its darker panel lies behind the text box.)
+    if (width() > m_background.width() || height() > m_background.height()) {
+        if (!m_beyondBackground.isValid())
+            m_beyondBackground = edgeColour(m_background);
+        painter.fillRect(rect(), m_beyondBackground);
+    }
     painter.drawImage(0, 0, m_background);
 }
 

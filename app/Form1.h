@@ -4,6 +4,7 @@
 #include "Platform.h"
 #include "WindowBuilder.h"
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -37,6 +38,7 @@ private:
     HtmlBox* m_htmlbox;
     BoxDocument m_document; // the text box, as the actions read and clear it
     QImage m_background;
+    QColor m_beyondBackground; // around the picture, where the window is larger
 };
 
 } // namespace orvak
