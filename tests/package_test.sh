@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its dependencies and files, validates its desktop entry
-# and AppStream file, then unpacks it into a scratch root and starts the program from there
-# under Xvfb until its credits box is on the screen.
+# Builds the Debian package, checks it with lintian, checks its dependencies and files,
+# validates its desktop entry and AppStream file, then unpacks it into a scratch root and
+# starts the program from there under Xvfb until its credits box is on the screen, and on
+# Wayland (weston).
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -16,6 +17,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
+# Debian's own checks: licence, changelog, manual page, description, file rights.
+lintian --fail-on error,warning "$deb" 2> >(grep -v "running with root privileges" >&2) ||
+  fail "lintian finds fault with the package"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: $recommends"
 
@@ -25,6 +29,9 @@ expected=(
   usr/bin/orvak-html-editor
   "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml"
+  usr/share/doc/orvak-html-editor/copyright
+  usr/share/doc/orvak-html-editor/changelog.gz
+  usr/share/man/man1/orvak-html-editor.1.gz
 )
 for size in 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 for file in "${expected[@]}"; do [ -e "$root/$file" ] || fail "missing $file"; done
