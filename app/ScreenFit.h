@@ -19,8 +19,15 @@ struct WorkArea {
 // the system's scale, less where it does not (a 1920 x 1080 screen at 175 %).
 double fittingScale(const WorkArea& area, QSize clientSize);
 
-// The primary screen's work area, on Windows; none elsewhere, where the desktop places and
-// scales windows itself.
+// The primary screen's work area where it can be asked before the application exists
+// (Windows); none elsewhere.
 bool primaryWorkArea(WorkArea* area);
+
+// Where the screen can only be asked once the application exists (X11 and Wayland): a
+// program whose window of this client size would not fit the work area starts again at
+// once, drawn as much smaller as fittingScale says, with the arguments it was `given` (as
+// main received them). Returns where it goes on as it is; a program started again this
+// way passes its smaller scale on to no program it starts.
+void startSmallerWhereTooLarge(char* const given[], QSize clientSize);
 
 } // namespace orvak

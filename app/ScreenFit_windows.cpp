@@ -26,4 +26,9 @@ bool primaryWorkArea(WorkArea* area)
     return true;
 }
 
+void startSmallerWhereTooLarge(char* const[], QSize)
+{
+    // Decided before the application exists (primaryWorkArea).
+}
+
 } // namespace orvak

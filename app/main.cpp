@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <optional>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -21,9 +22,13 @@ int main(int argc, char* argv[])
         if (fit < 1)
             qputenv("QT_SCALE_FACTOR", QByteArray::number(fit, 'f', 3));
     }
+    // The arguments as given: the application takes its own out of argv.
+    const std::vector<char*> given(argv, argv + argc + 1);
     std::optional<orvak::NoDisplayGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();
+    // Where the screen is known only now (X11, Wayland), the same: started again smaller.
+    orvak::startSmallerWhereTooLarge(given.data(), orvak::form1Layout().clientSize);
     QApplication::setApplicationName(QStringLiteral("orvak-html-editor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kestlow.OrvakHtmlEditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/main.ico")));
