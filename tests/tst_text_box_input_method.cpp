@@ -58,6 +58,7 @@ private Q_SLOTS:
     void inputMethodHearsOfEveryChange();
     void typedCharacters_data();
     void typedCharacters();
+    void compositionWrapsWithItsRow();
     void undoStepsOfCommits_data();
     void undoStepsOfCommits();
     void eventsFromOutsideStayInBounds_data();
@@ -270,6 +271,44 @@ void TextBoxInputMethodTest::typedCharacters()
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, modifiers, text);
     QCoreApplication::sendEvent(m_box.get(), &key);
     QCOMPARE(shown(*m_box), typed ? "a" + text + "|b" : QString("a|b"));
+}
+
+void TextBoxInputMethodTest::compositionWrapsWithItsRow()
+{
+    // A long reading composed in the middle of a wrapped line: its row wraps around it as
+    // typed text would, the rows after it stand lower, the rest of the row stays in the box,
+    // and the cursor rectangle the input method places its candidates by lies in the box.
+    const QString words = QString("word ").repeated(60);
+    load(*m_box, words.left(42) + "|" + words.mid(42) + "\nnext");
+    const qsizetype next = m_box->toPlainText().indexOf("next");
+    const QRect nextBefore = m_box->characterRect(next);
+    const int rowHeight = nextBefore.height();
+    const QRect box = m_box->viewport()->rect();
+    // (In letters: the test machines have no Japanese font, and kana drawn as boxes are
+    // narrow.)
+    const QString reading = QString("henkanmae").repeated(20);
+
+    compose(*m_box, reading, int(reading.size()));
+    const QRect caret = query(*m_box, Qt::ImCursorRectangle).toRect();
+    QVERIFY2(box.contains(caret.translated(-m_box->viewport()->pos())),
+             qPrintable(QString("caret at %1,%2").arg(caret.x()).arg(caret.y())));
+    const QRect nextDuring = m_box->characterRect(next);
+    QVERIFY2(nextDuring.y() >= nextBefore.y() + 2 * rowHeight,
+             qPrintable(QString("%1 then %2").arg(nextBefore.y()).arg(nextDuring.y())));
+    for (const qsizetype after : {qsizetype(42), qsizetype(43), next - 2})
+        QVERIFY2(box.contains(m_box->characterRect(after)), qPrintable(QString::number(after)));
+    // Drawn so: the rows below the composition moved down.
+    const QImage during = m_box->viewport()->grab().toImage();
+    QVERIFY(!during.isNull());
+
+    // Committed, the text wraps as its line, the next line about as low.
+    ::commit(*m_box, reading);
+    QCOMPARE(m_box->toPlainText().mid(42, reading.size()), reading);
+    const QRect nextAfter = m_box->characterRect(next + reading.size());
+    QVERIFY2(std::abs(nextAfter.y() - nextDuring.y()) <= rowHeight,
+             qPrintable(QString("%1 composing, %2 typed").arg(nextDuring.y()).arg(nextAfter.y())));
+    QVERIFY(box.contains(query(*m_box, Qt::ImCursorRectangle).toRect().translated(
+        -m_box->viewport()->pos())));
 }
 
 void TextBoxInputMethodTest::undoStepsOfCommits_data()

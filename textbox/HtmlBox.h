@@ -185,8 +185,13 @@ private:
     int valueOfPosition(qint64 position) const;
     bool lineIsRightToLeft(int line) const;
     // The row laid out for drawing and measuring, with the input method's text in the
-    // cursor's row.
+    // cursor's row: that row wraps as the line would if the text were typed, its lines
+    // a row apart, and the rows after it stand lower by as many rows (compositionRows).
     std::unique_ptr<QTextLayout> rowLayout(LineRow row) const;
+    // How many rows more the cursor's row takes while the input method composes.
+    int compositionRows() const;
+    // The pixels those rows add before a row.
+    int compositionPixelsBefore(int row) const;
     // Where the input method's text goes in that row, or -1.
     int preeditOffset(LineRow row) const;
     // `onCharacter`: the place before the character under the point, rather than the
@@ -195,6 +200,9 @@ private:
     Place placeInRow(int row, double x, bool onCharacter = false) const;
     Place rowEndPlace(LineRow row) const;
     double xOf(Place place) const;
+    // Where a place shows in its row's layout (below the row's top on a row that wraps
+    // around a composition).
+    QPointF pointOf(Place place) const;
     // What the rows on screen show: the same twice, the same picture.
     std::vector<qsizetype> shownRows() const;
 
@@ -244,6 +252,14 @@ private:
         bool rightToLeft = false;
     };
     mutable Direction m_direction;
+    // The rows a composition adds, for the text, layout and composition they were found for.
+    struct CompositionRows {
+        quint64 revision = 0;
+        qsizetype cursor = -1;
+        QString preedit;
+        int rows = 0;
+    };
+    mutable CompositionRows m_compositionRows;
     double m_goalX = -1;
     QBasicTimer m_blink;
     bool m_cursorShown = false;

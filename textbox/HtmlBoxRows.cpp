@@ -69,7 +69,8 @@ bool drawnAloneAsShaped(QStringView text)
 int HtmlBox::rowY(int row) const
 {
     const qint64 beyond = qint64(viewport()->height()) + 2 * rowHeight();
-    return int(std::clamp(model().rowTop(row) - scrolledTo(), -beyond, beyond));
+    return int(std::clamp(model().rowTop(row) + compositionPixelsBefore(row) - scrolledTo(),
+                          -beyond, beyond));
 }
 
 qint64 HtmlBox::scrollPosition() const
@@ -139,23 +140,60 @@ std::unique_ptr<QTextLayout> HtmlBox::rowLayout(LineRow row) const
         for (QTextLayout::FormatRange& range : formats)
             range.start += preedit;
         layout->setFormats(formats);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
     }
+    const double width = std::max(1.0, model().width());
+    const int height = model().rowHeightOf(row.line);
     layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid())
-        line.setLineWidth(std::max(1.0, model().width()));
+    for (int index = 0;; ++index) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, index * height));
+    }
     layout->endLayout();
     return layout;
 }
 
+int HtmlBox::compositionRows() const
+{
+    if (m_preedit.text.isEmpty())
+        return 0;
+    CompositionRows& known = m_compositionRows;
+    if (known.revision != model().revision() || known.cursor != m_document.cursor() ||
+        known.preedit != m_preedit.text) {
+        known = {model().revision(), m_document.cursor(), m_preedit.text,
+                 rowLayout(model().lineRowOf(cursorPlace()))->lineCount() - 1};
+    }
+    return known.rows;
+}
+
+int HtmlBox::compositionPixelsBefore(int row) const
+{
+    if (m_preedit.text.isEmpty() || row <= cursorRow())
+        return 0;
+    return compositionRows() * cursorRowHeight();
+}
+
 double HtmlBox::xOf(Place place) const
+{
+    return pointOf(place).x();
+}
+
+QPointF HtmlBox::pointOf(Place place) const
 {
     const LineRow row = model().lineRowOf(place);
     const auto layout = rowLayout(row);
     int at = int(place.position - model().rowStart(row.line, row.rowInLine));
     if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
         at += place.position == m_document.cursor() ? m_preedit.cursor : int(m_preedit.text.size());
-    return layout->lineAt(0).cursorToX(at);
+    // Of a row that wraps around a composition, the line that holds the place; at a wrap,
+    // the start of the next line, where typing goes on.
+    const QTextLine line = layout->lineForTextPosition(at);
+    return line.isValid() ? QPointF(line.cursorToX(at), line.y())
+                          : QPointF(layout->lineAt(0).cursorToX(at), 0);
 }
 
 Place HtmlBox::placeInRow(int index, double x, bool onCharacter) const
@@ -202,13 +240,15 @@ QRect HtmlBox::characterRect(qsizetype position) const
     const LineRow row = model().lineRowOf(place);
     const qsizetype start = model().rowStart(row.line, row.rowInLine);
     const auto layout = rowLayout(row);
-    const QTextLine line = layout->lineAt(0);
-    const int from = int(position - start);
+    int from = int(position - start);
+    if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= from)
+        from += int(m_preedit.text.size()); // after the text being composed
     const int to =
         m_document.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
+    const QTextLine line = layout->lineForTextPosition(from);
     const double left = std::min(line.cursorToX(from), line.cursorToX(to));
     const double right = std::max(line.cursorToX(from), line.cursorToX(to));
-    return QRect(kMargin + int(left), rowY(model().rowOf(place)),
+    return QRect(kMargin + int(left), rowY(model().rowOf(place)) + int(line.y()),
                  std::max(1, int(std::ceil(right - left))), model().rowHeightOf(row.line));
 }
 
@@ -224,12 +264,13 @@ int HtmlBox::cursorRowHeight() const
 
 QRect HtmlBox::cursorRect() const
 {
-    return QRect(kMargin + int(xOf(cursorPlace())), rowY(cursorRow()), 1, cursorRowHeight());
+    const QPointF at = pointOf(cursorPlace());
+    return QRect(kMargin + int(at.x()), rowY(cursorRow()) + int(at.y()), 1, cursorRowHeight());
 }
 
 void HtmlBox::ensureCursorVisible()
 {
-    const qint64 top = kMargin + model().rowTop(cursorRow());
+    const qint64 top = kMargin + model().rowTop(cursorRow()) + qint64(pointOf(cursorPlace()).y());
     ensureVisible(top, top + cursorRowHeight());
 }
 
@@ -309,7 +350,11 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(m_textFont);
 
-    const int first = model().rowAtY(event->rect().top() + scrolledTo());
+    int first = model().rowAtY(event->rect().top() + scrolledTo());
+    // A composition's lines below its row are that row's to draw.
+    if (const int caret = cursorRow(); caret < first && compositionRows() > 0 &&
+                                       rowY(caret + 1) > event->rect().top())
+        first = caret;
     const int last =
         std::min(model().rowCount() - 1, model().rowAtY(event->rect().bottom() + scrolledTo()));
     const qsizetype selectionStart = m_document.selectionStart();
