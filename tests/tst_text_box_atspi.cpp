@@ -21,23 +21,29 @@ private Q_SLOTS:
     void readByUnit_data();
     void readByUnit();
     void sayAll();
+    void caretRoutedInsideAnEmoji();
 };
 
 namespace {
 
 // What tests/screen_reader_queries.py reads of the box with its text at `offset`; the event
 // loop runs meanwhile, as the reader calls into this program.
-QJsonObject readByScreenReader(int offset)
+// Runs a screen reader's script on the box at an offset and returns what it printed.
+QJsonObject screenReader(const char* script, int offset)
 {
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start("/usr/bin/python3",
-                 {QFINDTESTDATA("screen_reader_queries.py"), QCoreApplication::applicationName(),
-                  QString::number(offset)});
+    reader.start("/usr/bin/python3", {QFINDTESTDATA(script), QCoreApplication::applicationName(),
+                                      QString::number(offset)});
     QDeadlineTimer deadline(60000);
     while (reader.state() != QProcess::NotRunning && !deadline.hasExpired())
         QTest::qWait(20);
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+QJsonObject readByScreenReader(int offset)
+{
+    return screenReader("screen_reader_queries.py", offset);
 }
 
 QString range(const QJsonValue& answer)
@@ -199,6 +205,23 @@ void TextBoxAtSpiTest::sayAll()
             QCOMPARE(units.size(), 1 + 2 + 3 + 4 + 5 + 6 + 1);
         }
     }
+}
+
+void TextBoxAtSpiTest::caretRoutedInsideAnEmoji()
+{
+    // Over the bus offsets count UTF-16 units: a caret routed to the middle of an emoji goes
+    // before it, and what is typed then leaves it whole.
+    auto box = activeBox();
+    QVERIFY(box);
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    box->setPlainText("a" + smile + "b");
+    box->setCursorPosition(4);
+    QTRY_VERIFY(QAccessible::isActive());
+    const QJsonObject moved = screenReader("screen_reader_caret.py", 2);
+    QVERIFY2(!moved.contains("error"), QJsonDocument(moved).toJson().constData());
+    QTRY_COMPARE(box->cursorPosition(), qsizetype(1));
+    QTest::keyClicks(box.get(), "x");
+    QCOMPARE(box->toPlainText(), "ax" + smile + "b");
 }
 
 QTEST_MAIN(TextBoxAtSpiTest)

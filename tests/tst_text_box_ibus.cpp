@@ -14,6 +14,7 @@ class TextBoxIbusTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void composeAndCommit();
+    void composingAtTheEndOfAFullRow();
     void thaiSequenceChecking_data();
     void thaiSequenceChecking();
 };
@@ -65,6 +66,36 @@ void TextBoxIbusTest::composeAndCommit()
 
     type({"space"});
     QTRY_COMPARE(shown(*box), QString::fromUtf16(u"ab\u6211|"));
+}
+
+void TextBoxIbusTest::composingAtTheEndOfAFullRow()
+{
+    // Composed at the end of a row that is full, the text being composed wraps to the next
+    // row with the rest of it: the input method's cursor rectangle, by which it places its
+    // candidate window, stays inside the box.
+    QVERIFY(useEngine("table:cangjie3"));
+    auto box = activeBox();
+    QVERIFY(box);
+    // Narrow letters fill the row to within a pixel or two: what is composed cannot fit.
+    box->setPlainText(QString(800, u'i'));
+    QVERIFY(box->model().rowsIn(0) > 1);
+    box->setCursorPosition(box->model().rowEnd(0, 0) - 1);
+    const QWidget* widget = box.get();
+    const QRect inside = box->viewport()->geometry();
+    const QRect before = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY(inside.contains(before));
+
+    type({"h", "q", "i"});
+    // On the next row once the engine has shown it all.
+    QTRY_VERIFY(widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().y() > before.y());
+    const QRect composing = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(inside.contains(composing),
+             qPrintable(QString("at %1,%2 in a box to %3")
+                            .arg(composing.x())
+                            .arg(composing.y())
+                            .arg(inside.right())));
+    type({"space"});
+    QTRY_COMPARE(box->toPlainText().count(QChar(u'\u6211')), 1);
 }
 
 void TextBoxIbusTest::thaiSequenceChecking_data()
