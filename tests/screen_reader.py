@@ -20,12 +20,17 @@ def find_text(accessible, depth=0):
     return None
 
 
-def main():
-    program = sys.argv[1]
+def find_box(program):
+    """The text box of the program of that name on the bus, or None."""
     box = None
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == program:
             box = find_text(app)
+    return box
+
+
+def main():
+    box = find_box(sys.argv[1])
     if box is None:
         print("no text box", flush=True)
         return 1

@@ -5,19 +5,15 @@ braille display's routing key): prints what the call answered."""
 import json
 import sys
 
-import pyatspi
 from gi.repository import Atspi
 
-from screen_reader import find_text
+from screen_reader import find_box
 
 
 def main():
     Atspi.set_timeout(5000, 5000)
     program, offset = sys.argv[1], int(sys.argv[2])
-    box = None
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == program:
-            box = find_text(app)
+    box = find_box(program)
     if box is None:
         print(json.dumps({"error": "no text box"}), flush=True)
         return 1

@@ -10,7 +10,7 @@ import sys
 import pyatspi
 from gi.repository import Atspi
 
-from screen_reader import find_text
+from screen_reader import find_box
 
 BOUNDARIES = {
     "char": pyatspi.TEXT_BOUNDARY_CHAR,
@@ -40,10 +40,7 @@ def say_all(text, boundary, count):
 def main():
     Atspi.set_timeout(5000, 5000)
     program, offset = sys.argv[1], int(sys.argv[2])
-    box = None
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == program:
-            box = find_text(app)
+    box = find_box(program)
     if box is None:
         print(json.dumps({"error": "no text box"}), flush=True)
         return 1
