@@ -2,7 +2,8 @@
 # The main window on a 1920 x 1080 screen at the desktop's scale (set as Plasma sets it on
 # X11, QT_SCREEN_SCALE_FACTORS): it keeps its size where it fits with a title bar, and is
 # drawn smaller where it would not (175 %, 200 %), wholly on the screen; a program it starts
-# (the browser, through xdg-open) gets the desktop's scale, not the smaller one.
+# (the browser, through xdg-open) gets the desktop's scale, not the smaller one. And on
+# Wayland at 200 %.
 # Usage: screen_fit_test.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -10,6 +11,7 @@ scratch=$(mktemp -d)
 xvfb=""
 app=""
 trap 'kill $app $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+export WESTON_SCALE=2
 failed=0
 passed=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
@@ -67,5 +69,20 @@ for scale in 1 1.5 1.75 2; do
   wait "$app" 2>/dev/null
   app=""
 done
+kill "$xvfb" 2>/dev/null
+xvfb=""
+
+# On Wayland at 200 % (sway, which tells the screen's logical size as GNOME and Plasma do):
+# the program starts itself again drawn smaller.
+factor=$(WAYLAND_COMPOSITOR=sway bash "$(dirname "$0")/wayland_session.sh" bash -c '
+  XDG_DATA_HOME="$2/data" "$1" 2>/dev/null & started=$!
+  sleep 3
+  tr "\0" "\n" </proc/$started/environ | sed -n "s/^QT_SCALE_FACTOR=//p"
+  kill "$started"' fit "$program" "$scratch" 2>/dev/null)
+if awk -v f="$factor" 'BEGIN {exit !(f > 0.5 && f < 1)}'; then
+  passed=$((passed + 1))
+else
+  fail "on Wayland at 200 % the program was not drawn smaller (factor '${factor}')"
+fi
 echo "screen_fit: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,6 @@
-// The program on a Wayland desktop (a compositor of its own, see wayland_session.sh): the
-// windows live through what the desktop asks of them (maximized, full screen, back again)
-// with their text and layout. (The clipboard is not tried: a headless weston has no seat,
+// The program on a Wayland desktop (a compositor of its own, weston or sway, see
+// wayland_session.sh): the windows live through what the desktop asks of them (maximized,
+// full screen, tiled, back again) with their text and layout. (The clipboard is not tried: a headless weston has no seat,
 // and without one no client may own the selection.)
 #include "HtmlBox.h"
 #include "Layouts.h"
@@ -29,6 +29,13 @@ QSize afterRequest(QWidget* window, Qt::WindowStates state)
     (void)QTest::qWaitFor([&] { return window->windowHandle()->windowStates() == state; }, 3000);
     QTest::qWait(200); // frames drawn at the new size
     return window->windowHandle()->windowStates() == state ? window->size() : QSize();
+}
+
+// Whether the compositor has a maximized state at all: sway, a tiling one, has none and
+// leaves a window as it is when asked.
+bool maximizes()
+{
+    return qEnvironmentVariable("WAYLAND_COMPOSITOR") != "sway";
 }
 
 } // namespace
@@ -81,8 +88,11 @@ void WaylandSessionTest::windowsTakeWhatTheDesktopAsks()
     // The desktop's size is taken (the program would end otherwise), the layout kept.
     const QSize screen = shown->screen()->availableSize();
     const QSize taken = afterRequest(shown, state);
-    QVERIFY2(taken.width() > screen.width() / 2 && taken.height() > screen.height() / 2,
-             qPrintable(QString("%1 x %2").arg(taken.width()).arg(taken.height())));
+    if (taken.isEmpty() && state == Qt::WindowMaximized && !maximizes())
+        QVERIFY(shown->isVisible());
+    else
+        QVERIFY2(taken.width() > screen.width() / 2 && taken.height() > screen.height() / 2,
+                 qPrintable(QString("%1 x %2").arg(taken.width()).arg(taken.height())));
     QCOMPARE(shown->findChild<QWidget*>(control)->geometry(), placed);
     QCOMPARE(editor.box()->toPlainText(), QString("<p>kept</p>"));
 
@@ -112,6 +122,8 @@ void WaylandSessionTest::messageBoxesTakeWhatTheDesktopAsks()
     });
     QCOMPARE(showMessageBox("A question", MB_YESNO, "Title"), IDYES);
     QVERIFY(normal.isValid());
+    if (!maximizes())
+        return;
     QVERIFY2(maximized.width() > normal.width() && maximized.height() > normal.height(),
              qPrintable(QString("%1 x %2").arg(maximized.width()).arg(maximized.height())));
 }
