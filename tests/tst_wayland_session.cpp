@@ -1,6 +1,7 @@
 // The program on a Wayland desktop (a compositor of its own, weston or sway, see
 // wayland_session.sh): the windows live through what the desktop asks of them (maximized,
-// full screen, tiled, back again) with their text and layout. (The clipboard is not tried: a headless weston has no seat,
+// full screen, tiled, back again) with their text and layout; on sway, whose seat takes keys
+// from a virtual keyboard (wtype), the clipboard both ways with another program (wl-clipboard). (The clipboard is not tried: a headless weston has no seat,
 // and without one no client may own the selection.)
 #include "HtmlBox.h"
 #include "Layouts.h"
@@ -8,10 +9,12 @@
 #include "StartedEditor.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
 
 using namespace orvak;
 using namespace orvak::test;
@@ -20,22 +23,53 @@ Q_DECLARE_METATYPE(Qt::WindowStates)
 
 namespace {
 
-// Asks for the state as a title bar's button or a desktop's key would, waits for the
-// compositor's answer, and tells what the window then was: its size, or an empty one where
-// it did not take the state.
-QSize afterRequest(QWidget* window, Qt::WindowStates state)
-{
-    window->windowHandle()->setWindowStates(state);
-    (void)QTest::qWaitFor([&] { return window->windowHandle()->windowStates() == state; }, 3000);
-    QTest::qWait(200); // frames drawn at the new size
-    return window->windowHandle()->windowStates() == state ? window->size() : QSize();
-}
-
 // Whether the compositor has a maximized state at all: sway, a tiling one, has none and
 // leaves a window as it is when asked.
 bool maximizes()
 {
     return qEnvironmentVariable("WAYLAND_COMPOSITOR") != "sway";
+}
+
+// Asks for the state as a title bar's button or a desktop's key would, waits for the
+// compositor's answer, and tells what the window then was: its size once it has stayed the
+// same for a while, or an empty one where it did not take the state.
+QSize afterRequest(QWidget* window, Qt::WindowStates state)
+{
+    // Configures still on their way (a change of focus, of scale) land first: Qt 6.4 acks a
+    // maximized one that crosses a request to leave that state, then draws the window at its
+    // normal size, and weston ends the program (a plain QPlainTextEdit's too).
+    QTest::qWait(300);
+    const QSize before = window->size();
+    window->windowHandle()->setWindowStates(state);
+    // The state is Qt's at once; the size comes with the compositor's answer, if at all.
+    const bool changes = state & Qt::WindowFullScreen ? true
+                         : state & Qt::WindowMaximized ? maximizes()
+                                                       : before != window->minimumSize();
+    if (changes)
+        (void)QTest::qWaitFor([&] { return window->size() != before; }, 5000);
+    QSize size;
+    for (int still = 0, round = 0; still < 3 && round < 30; ++round) {
+        QTest::qWait(100);
+        still = window->size() == size ? still + 1 : 0;
+        size = window->size();
+    }
+    return window->windowHandle()->windowStates() == state ? size : QSize();
+}
+
+// Runs a program to its end without stopping the event loop (the clipboard's other side may
+// be this program), with `input` on its standard input; its output, or none where
+// it failed.
+std::optional<QString> run(const QString& program, const QStringList& arguments,
+                           const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -47,6 +81,7 @@ private Q_SLOTS:
     void windowsTakeWhatTheDesktopAsks_data();
     void windowsTakeWhatTheDesktopAsks();
     void messageBoxesTakeWhatTheDesktopAsks();
+    void keysAndTheClipboardFromOutside();
 };
 
 void WaylandSessionTest::initTestCase()
@@ -126,6 +161,25 @@ void WaylandSessionTest::messageBoxesTakeWhatTheDesktopAsks()
         return;
     QVERIFY2(maximized.width() > normal.width() && maximized.height() > normal.height(),
              qPrintable(QString("%1 x %2").arg(maximized.width()).arg(maximized.height())));
+}
+
+void WaylandSessionTest::keysAndTheClipboardFromOutside()
+{
+    if (maximizes())
+        QSKIP("weston's headless output has no seat: no keys, no clipboard (run under sway)");
+    StartedEditor editor;
+    HtmlBox* box = editor.box();
+    QTRY_VERIFY(box->hasFocus() && editor.app.mainWindow().isActiveWindow());
+    // What another program copied; then keys from the compositor's seat (one virtual
+    // keyboard for all, its first key after the keymap has come): typed, that pasted after
+    // it, all selected and copied for another program to paste.
+    const QString other = QString::fromUtf8("<b>\u00fcber \U0001F600</b>");
+    QVERIFY(run("wl-copy", {}, other.toUtf8()));
+    const QString typed = QString::fromUtf8("<p>caf\u00e9 \u20ac</p>");
+    QVERIFY(run("wtype", {"-s", "300", typed, "-s", "100", "-M", "ctrl", "v", "-s", "200", "a",
+                          "c", "-m", "ctrl"}));
+    QTRY_COMPARE(box->toPlainText(), typed + other);
+    QTRY_COMPARE(run("wl-paste", {"--no-newline"}).value_or("(failed)"), typed + other);
 }
 
 QTEST_MAIN(WaylandSessionTest)
