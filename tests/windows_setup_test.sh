@@ -47,7 +47,10 @@ rm -rf "$storage"
 
 # Listed whole first: grep -q stopping early would make unzip fail on a closed pipe.
 listing=$(unzip -l "$build"/*-windows.zip) || fail "the zip cannot be read"
-grep -qF "Orvak HTML editor/bin/orvak-html-editor.exe" <<<"$listing" || fail "the zip holds no program"
+# Its top folder is named with the program and its version, not as the storage folder.
+grep -qE " orvak-html-editor-[0-9.]+/bin/orvak-html-editor\.exe$" <<<"$listing" ||
+  fail "the zip holds no program in a folder named with its version"
+grep -qiF "Orvak HTML editor/" <<<"$listing" && fail "the zip has a folder named as the storage folder"
 
 echo "windows_setup: $failed failed"
 [ "$failed" -eq 0 ]
