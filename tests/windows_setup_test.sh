@@ -2,8 +2,8 @@
 # The Windows setup under Wine, silent (/S) as an administrator runs it: the program lands in
 # Program Files\Kestlow\Orvak HTML editor with a Start-menu shortcut and an uninstaller
 # registered with Windows, and starts to its main window; the silent uninstaller removes the
-# program and its shortcut and leaves the storage folder and its page alone. The zip holds the
-# same program folder.
+# program and its shortcut and leaves the storage folder and its page alone, and a file of the
+# user's in the program's folder. The zip holds the same program folder.
 # Usage (inside xvfb-run): windows_setup_test.sh BUILD_FOLDER
 set -uo pipefail
 build=$1
@@ -44,6 +44,21 @@ printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
 [ "$(cat "$storage/Orvakeditorpage.html" 2>/dev/null)" = $'my page\r' ] ||
   fail "the uninstaller touched the storage folder"
 rm -rf "$storage"
+
+# Installed into a folder that holds a file of the user's where the program's go: the
+# uninstaller removes what it installed, by name, and leaves that file and its folder.
+mkdir -p "$folder/bin"
+printf 'echo mine\r\n' >"$folder/bin/my-script.cmd"
+"$wine" "${setups[0]}" /S
+/usr/lib/wine/wineserver -w
+[ -f "$folder/bin/orvak-html-editor.exe" ] || fail "the program is not in $folder beside a file of the user's"
+"$wine" "$folder/uninstall.exe" /S
+/usr/lib/wine/wineserver -w
+[ "$(cat "$folder/bin/my-script.cmd" 2>/dev/null)" = $'echo mine\r' ] ||
+  fail "the uninstaller deleted a file it did not install"
+left=$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the uninstaller left or took more: $left"
+rm -rf "$folder"
 
 # Listed whole first: grep -q stopping early would make unzip fail on a closed pipe.
 listing=$(unzip -l "$build"/*-windows.zip) || fail "the zip cannot be read"

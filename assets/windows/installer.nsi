@@ -1,12 +1,15 @@
 ; The Windows setup: puts the program folder under Program Files\Kestlow\Orvak HTML editor,
 ; a Start-menu shortcut, and an uninstaller registered with Windows. The uninstaller removes
-; the program and leaves the storage folder (Program Files\Orvak HTML editor) and the pages
-; in it alone. Built by tools/package-windows:
+; the files the setup put there, by name, then the folders left empty: nothing a user put in
+; the folder, and never the storage folder (Program Files\Orvak HTML editor) or the pages in
+; it. Built by tools/package-windows:
 ;   makensis -XTarget amd64-unicode -DSOURCE=<installed folder> -DOUTFILE=<setup.exe>
-;            -DNAMES=<installer-names.nsh from the build> -DICON=<program.ico> installer.nsi
+;            -DNAMES=<installer-names.nsh from the build> -DFILES=<the list of its files>
+;            -DICON=<program.ico> installer.nsi
 ; The names (PRODUCT, COMPANY, VERSION, COPYRIGHT) come from the build, which takes them from
-; the top CMakeLists.txt.
+; the top CMakeLists.txt; FILES defines RemoveInstalledFiles, made from the installed folder.
 !include "${NAMES}"
+!include "${FILES}"
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -70,7 +73,7 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-  RMDir /r "$INSTDIR\bin"
+  !insertmacro RemoveInstalledFiles
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The company's folder too, when nothing else of it is left.
