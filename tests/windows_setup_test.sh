@@ -29,6 +29,13 @@ rm -rf "$folder" "$storage"
 [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
 registered=$("$wine" reg query "$key" /v DisplayName 2>/dev/null)
 grep -qF "Orvak HTML editor" <<<"$registered" || fail "no uninstaller registered with Windows"
+# What "Apps" shows besides: the web address, and a size near the folder's (in KiB).
+"$wine" reg query "$key" /v URLInfoAbout 2>/dev/null | grep -qF "https://www.kestlow.example/" ||
+  fail "no web address registered"
+size=$(( $("$wine" reg query "$key" /v EstimatedSize 2>/dev/null | grep -o '0x[0-9a-fA-F]*' | head -n 1) ))
+installed=$(du -sk "$folder" | cut -f1)
+[ "$size" -gt $((installed * 9 / 10)) ] && [ "$size" -lt $((installed * 11 / 10)) ] ||
+  fail "the size registered ($size KiB) is not the installed folder's ($installed KiB)"
 [ ! -e "$storage" ] || fail "the setup made the storage folder"
 
 bash "$(dirname "$0")/windows_installed_test.sh" "$folder/bin/orvak-html-editor.exe" \

@@ -5,9 +5,10 @@
 ; it. Built by tools/package-windows:
 ;   makensis -XTarget amd64-unicode -DSOURCE=<installed folder> -DOUTFILE=<setup.exe>
 ;            -DNAMES=<installer-names.nsh from the build> -DFILES=<the list of its files>
-;            -DICON=<program.ico> installer.nsi
-; The names (PRODUCT, COMPANY, VERSION, COPYRIGHT) come from the build, which takes them from
-; the top CMakeLists.txt; FILES defines RemoveInstalledFiles, made from the installed folder.
+;            -DSIZE_KIB=<its size> -DICON=<program.ico> installer.nsi
+; The names (PRODUCT, COMPANY, VERSION, COPYRIGHT, WEBSITE) come from the build, which takes
+; them from the top CMakeLists.txt; FILES defines RemoveInstalledFiles, made from the
+; installed folder.
 !include "${NAMES}"
 !include "${FILES}"
 Unicode true
@@ -67,6 +68,10 @@ Section "Program"
   WriteRegStr HKLM "${KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegStr HKLM "${KEY}" "URLInfoAbout" "${WEBSITE}"
+  ; What Windows shows as its size, in KiB: the installed folder's, given when the setup is
+  ; built.
+  WriteRegDWORD HKLM "${KEY}" "EstimatedSize" ${SIZE_KIB}
   WriteRegDWORD HKLM "${KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
 SectionEnd
