@@ -52,6 +52,31 @@ printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
   fail "the uninstaller touched the storage folder"
 rm -rf "$storage"
 
+# The storage folder, however it is spelled, and any folder inside it, are refused: the
+# setup ends with status 2 and puts nothing there. (Through cmd: /D= takes the rest of the
+# command line as it is, spaces and all.) A folder beside it with a longer name is not it.
+cp "${setups[0]}" "$drive/orvak-setup.exe"
+short=$("$wine" cmd /c 'dir /x C:\' 2>/dev/null | tr -d '\r' |
+  awk '$6 == "Program" && $7 == "Files" && NF == 7 {print $5}')
+[ -n "$short" ] || fail "no short name of Program Files in: $("$wine" cmd /c 'dir /x C:\' 2>&1)"
+for target in 'C:\Program Files\Orvak HTML editor' 'C:\Program Files\Orvak HTML editor\.' \
+  "C:\\$short\\Orvak HTML editor" 'c:\program files\orvak html editor\sub' \
+  'C:\Program Files\\Orvak HTML editor\' 'C:\Program Files\Kestlow\..\Orvak HTML editor'; do
+  "$wine" cmd /c "C:\\orvak-setup.exe /S /D=$target"
+  status=$?
+  /usr/lib/wine/wineserver -w
+  [ "$status" -eq 2 ] || fail "the setup took $target (status $status)"
+  [ ! -e "$storage" ] || fail "the setup put files in the storage folder, given $target"
+  rm -rf "$storage"
+done
+beside="$drive/Program Files/Orvak HTML editors"
+"$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Program Files\Orvak HTML editors'
+/usr/lib/wine/wineserver -w
+[ -f "$beside/bin/orvak-html-editor.exe" ] || fail "the setup refused a folder beside the storage folder"
+"$wine" "$beside/uninstall.exe" /S
+/usr/lib/wine/wineserver -w
+rm -rf "$beside" "$drive/orvak-setup.exe"
+
 # Installed into a folder that holds a file of the user's where the program's go: the
 # uninstaller removes what it installed, by name, and leaves that file and its folder.
 mkdir -p "$folder/bin"
