@@ -63,7 +63,7 @@ QString quoted(const QString& caption)
     return QLatin1Char('"') + caption + QLatin1Char('"');
 }
 
-QString wayOut(Subject subject, const PlatformError& error)
+QString wayOut(Subject subject, const PlatformError& error, const QString& action)
 {
     const FailureCause cause = error.cause();
     const QString folderOptions =
@@ -86,6 +86,11 @@ QString wayOut(Subject subject, const PlatformError& error)
     case FailureCause::AlreadyExists:
         return QStringLiteral("The storage folder is already there, ready for your pages.");
     case FailureCause::NotEmpty:
+        // After the button that deletes the files first, what is left is what it does not
+        // delete: folders, or files it could not.
+        if (quoted(action) == removeWithFiles)
+            return QStringLiteral("Move or delete what the storage folder still holds, then "
+                                  "try again.");
         return QStringLiteral("The storage folder holds files or folders: empty it first, or "
                               "use %1.")
             .arg(removeWithFiles);
@@ -147,7 +152,7 @@ Message describeFailure(const PlatformError& error, const QString& action)
     const QString reason = error.reason();
     const bool ended = reason.endsWith(u'.') || reason.endsWith(u'!') || reason.endsWith(u'?');
     parts << QStringLiteral("Reason: %1").arg(reason) + (ended ? QString() : QStringLiteral("."));
-    const QString way = wayOut(subject, error);
+    const QString way = wayOut(subject, error, action);
     if (!way.isEmpty())
         parts << way;
     if (subject == Subject::File && error.cause() == FailureCause::NotConfirmed)

@@ -326,11 +326,24 @@ void FileService::removeFolder(const QString& path)
         return;
     // Asked for the folder's entries rather than trusting the code: on Windows the C++
     // library retries a folder it could not remove as a file, and reports that failure.
+    const QDir folder(host);
+    const QDir::Filters everything =
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     if (error == std::errc::directory_not_empty || error == std::errc::file_exists ||
-        !QDir(host).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
-                            QDir::NoDotAndDotDot)) {
+        !folder.isEmpty(everything)) {
+        // What is left, by name (a folder's with a backslash), the first few of them.
+        constexpr qsizetype kNamed = 5;
+        QStringList left;
+        for (const QFileInfo& entry :
+             folder.entryInfoList(everything, QDir::Name | QDir::DirsFirst | QDir::IgnoreCase)) {
+            left << entry.fileName() + (entry.isDir() ? QStringLiteral("\\") : QString());
+        }
+        QString named = left.first(std::min(kNamed, left.size())).join(QStringLiteral(", "));
+        if (left.size() > kNamed)
+            named += QStringLiteral(" and %1 more").arg(left.size() - kNamed);
         throw PlatformError(operation, path, host, FailureCause::NotEmpty,
-                            QStringLiteral("the folder is not empty"));
+                            left.isEmpty() ? QStringLiteral("the folder is not empty")
+                                           : QStringLiteral("the folder still holds %1").arg(named));
     }
     throw PlatformError(operation, path, host, causeAt(error, m_drive.driveRoot(), host),
                         reasonOf(error));

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void reasonEndsInOneFullStop();
     void hostPathThatIsTheWindowsPathIsNamedOnce_data();
     void hostPathThatIsTheWindowsPathIsNamedOnce();
+    void aFolderLeftFullNamesNoButtonJustPressed_data();
+    void aFolderLeftFullNamesNoButtonJustPressed();
 };
 
 void FailureReportTest::wayOut_data()
@@ -117,6 +119,33 @@ void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce()
         "Save HTML page");
     QCOMPARE(message.prompt.count(subject), 1);
     QVERIFY2(!message.prompt.contains("on this computer"), qPrintable(message.prompt));
+}
+
+void FailureReportTest::aFolderLeftFullNamesNoButtonJustPressed_data()
+{
+    // The storage folder not removed because something is left in it: the way out depends on
+    // the button pressed, and is never that button again.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("remove if empty") << "remove storage folder if empty"
+                                     << "empty it first, or use \"remove storage folder if "
+                                        "containing a file\"";
+    QTest::newRow("remove with files") << "remove storage folder if containing a file"
+                                       << "Move or delete what the storage folder still holds";
+}
+
+void FailureReportTest::aFolderLeftFullNamesNoButtonJustPressed()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, says);
+    const Message message = describeFailure(
+        PlatformError("RemoveFolder", "c:\\program files\\Orvak HTML editor\\", QString(),
+                      FailureCause::NotEmpty, "the folder still holds pictures\\"),
+        button);
+    QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
+    QVERIFY2(message.prompt.contains("Reason: the folder still holds pictures\\."),
+             qPrintable(message.prompt));
+    QCOMPARE(message.prompt.count('"' + button + '"'), 0);
 }
 
 QTEST_APPLESS_MAIN(FailureReportTest)

@@ -233,6 +233,12 @@ void FolderOperationsTest::operations()
     } catch (const PlatformError& error) {
         QCOMPARE(error.cause(), cause);
         QVERIFY(!error.reason().isEmpty());
+        // A folder that could not be removed names what it still holds.
+        for (const QString& left : after) {
+            if (cause == FailureCause::NotEmpty && !left.chopped(1).contains('/'))
+                QVERIFY2(error.reason().contains(QString(left).replace('/', '\\')),
+                         qPrintable(error.reason()));
+        }
         QVERIFY(error.hostPath().startsWith(home.drive() + "/Program Files"));
     }
     QCOMPARE(failedAt, failingStep);
