@@ -2,9 +2,11 @@
 """A screen reader's side of the accessibility bus, for the text box test: finds the text
 box of the program named on the command line, prints where its first characters are and
 which character is at a point, then every text event the box sends, one per line."""
+import json
 import sys
 
 import pyatspi
+from gi.repository import Atspi
 
 
 def find_text(accessible, depth=0):
@@ -27,6 +29,18 @@ def find_box(program):
         if app is not None and app.name == program:
             box = find_text(app)
     return box
+
+
+def box_and_offset():
+    """For the scripts that ask one thing at an offset: the text box of the program named by
+    the first argument and the offset given second, each call answered within 5 s; where
+    there is no box, says so as JSON and ends."""
+    Atspi.set_timeout(5000, 5000)
+    box = find_box(sys.argv[1])
+    if box is None:
+        print(json.dumps({"error": "no text box"}), flush=True)
+        sys.exit(1)
+    return box, int(sys.argv[2])
 
 
 def main():

@@ -5,18 +5,11 @@ braille display's routing key): prints what the call answered."""
 import json
 import sys
 
-from gi.repository import Atspi
-
-from screen_reader import find_box
+from screen_reader import box_and_offset
 
 
 def main():
-    Atspi.set_timeout(5000, 5000)
-    program, offset = sys.argv[1], int(sys.argv[2])
-    box = find_box(program)
-    if box is None:
-        print(json.dumps({"error": "no text box"}), flush=True)
-        return 1
+    box, offset = box_and_offset()
     try:
         moved = box.queryText().setCaretOffset(offset)
         print(json.dumps({"moved": bool(moved)}), flush=True)

@@ -8,9 +8,8 @@ import json
 import sys
 
 import pyatspi
-from gi.repository import Atspi
 
-from screen_reader import find_box
+from screen_reader import box_and_offset
 
 BOUNDARIES = {
     "char": pyatspi.TEXT_BOUNDARY_CHAR,
@@ -38,12 +37,7 @@ def say_all(text, boundary, count):
 
 
 def main():
-    Atspi.set_timeout(5000, 5000)
-    program, offset = sys.argv[1], int(sys.argv[2])
-    box = find_box(program)
-    if box is None:
-        print(json.dumps({"error": "no text box"}), flush=True)
-        return 1
+    box, offset = box_and_offset()
     text = box.queryText()
     count = text.characterCount
     result = {"count": count, "caret": text.caretOffset}

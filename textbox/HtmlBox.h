@@ -194,6 +194,9 @@ private:
     int compositionPixelsBefore(int row) const;
     // Where the input method's text goes in that row, or -1.
     int preeditOffset(LineRow row) const;
+    // Where a position of the row stands in its layout: past the input method's text, or
+    // for the `caret`, at the input method's cursor inside it.
+    int inLayout(LineRow row, qsizetype position, bool caret) const;
     // `onCharacter`: the place before the character under the point, rather than the
     // place between two characters nearest to it.
     Place placeAt(QPoint point, bool onCharacter = false) const;

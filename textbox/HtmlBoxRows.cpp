@@ -177,6 +177,14 @@ int HtmlBox::compositionPixelsBefore(int row) const
     return compositionRows() * cursorRowHeight();
 }
 
+int HtmlBox::inLayout(LineRow row, qsizetype position, bool caret) const
+{
+    int at = int(position - model().rowStart(row.line, row.rowInLine));
+    if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
+        at += caret ? m_preedit.cursor : int(m_preedit.text.size());
+    return at;
+}
+
 double HtmlBox::xOf(Place place) const
 {
     return pointOf(place).x();
@@ -186,9 +194,7 @@ QPointF HtmlBox::pointOf(Place place) const
 {
     const LineRow row = model().lineRowOf(place);
     const auto layout = rowLayout(row);
-    int at = int(place.position - model().rowStart(row.line, row.rowInLine));
-    if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
-        at += place.position == m_document.cursor() ? m_preedit.cursor : int(m_preedit.text.size());
+    const int at = inLayout(row, place.position, place.position == m_document.cursor());
     // Of a row that wraps around a composition, the line that holds the place; at a wrap,
     // the start of the next line, where typing goes on.
     const QTextLine line = layout->lineForTextPosition(at);
@@ -238,11 +244,8 @@ QRect HtmlBox::characterRect(qsizetype position) const
         return QRect();
     const Place place{position};
     const LineRow row = model().lineRowOf(place);
-    const qsizetype start = model().rowStart(row.line, row.rowInLine);
     const auto layout = rowLayout(row);
-    int from = int(position - start);
-    if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= from)
-        from += int(m_preedit.text.size()); // after the text being composed
+    const int from = inLayout(row, position, false);
     const int to =
         m_document.text().at(position) == u'\n' ? from : layout->nextCursorPosition(from);
     const QTextLine line = layout->lineForTextPosition(from);
