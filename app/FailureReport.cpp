@@ -130,6 +130,10 @@ QString wayOut(Subject subject, const PlatformError& error, const QString& actio
         return QStringLiteral("The page was replaced by the new one, but the system could not "
                               "confirm that it is on the disk. Save again; if this comes back, "
                               "check the disk.");
+    case FailureCause::StillThere:
+        return QStringLiteral("Another program may have the file open, or you may not change "
+                              "the folder. Close the programs that use the file, or check the "
+                              "permissions of the folder, then try again.");
     case FailureCause::Other:
         break;
     }

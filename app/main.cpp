@@ -4,6 +4,7 @@
 #include "EndSignals.h"
 #include "Layouts.h"
 #include "NoDisplayGuard.h"
+#include "RunningMark.h"
 #include "ScreenFit.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 
 int main(int argc, char* argv[])
 {
+    // From the first moment on, the Windows setup knows the program is running.
+    const orvak::RunningMark running;
     // The main window has a fixed size: where it would not fit the screen at the system's
     // scale (175 % on a 1920 x 1080 screen), everything is drawn that much smaller. Decided
     // before the application object, which reads the factor; a factor the user set wins.

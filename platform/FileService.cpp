@@ -303,6 +303,10 @@ void FileService::makeFolder(const QString& path)
         return;
     }
     if (!error || entryAt(host) != Entry::Missing) {
+        // A folder made by hand or by an older version lacks the Users group's rights: an
+        // administrator who follows the advice to create it gives them all the same.
+        if (entryAt(host) == Entry::Folder)
+            letUsersChange(host);
         throw PlatformError(operation, path, host, FailureCause::AlreadyExists,
                             entryAt(host) == Entry::Folder
                                 ? QStringLiteral("the folder already exists")
@@ -378,10 +382,19 @@ void FileService::deleteFiles(const QString& pattern)
                             causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
     for (const fs::path& path : matching) {
         fs::remove(path, error);
+        const QString name = shownName(path.filename());
         if (error) {
-            const QString name = shownName(path.filename());
             throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
                                 causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
+        }
+        // Gone only when its name is: Wine reports a refused delete as done, and on Windows a
+        // file another program holds open stays until that program closes it.
+        std::error_code unknown;
+        if (fs::symlink_status(path, unknown).type() != fs::file_type::not_found) {
+            throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
+                                FailureCause::StillThere,
+                                QStringLiteral("the system reported the file deleted, but it is "
+                                               "still there"));
         }
     }
     if (matching.empty()) {

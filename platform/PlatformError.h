@@ -20,6 +20,7 @@ enum class FailureCause {
     ProgramNotFound,    // the program to start is not there or cannot be run
     IsALink,            // a link stands where the file or a folder on its way should be
     NotConfirmed,       // the file is in its place, but the system could not confirm it is on disk
+    StillThere,         // the system said it deleted the file, but it is still there
     Other,
 };
 

@@ -48,6 +48,9 @@ void FailureReportTest::wayOut_data()
         << "MakeFolder" << folder << int(FailureCause::AdministratorsOnly)
         << "Windows lets only an administrator create or change folders in Program Files. "
            "Start the editor once with \"Run as administrator\"";
+    QTest::newRow("a file deleted that stays")
+        << "DeleteFiles" << page << int(FailureCause::StillThere)
+        << "Another program may have the file open, or you may not change the folder.";
     QTest::newRow("a folder not there is created, not changed")
         << "MakeFolder" << folder << denied << "The folder could not be created.";
     QTest::newRow("a folder removed") << "RemoveFolder" << folder << int(FailureCause::NotEmpty)

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void operations();
     void wildcard_data();
     void wildcard();
+    void madeFolderLetsUsersChangeIt_data();
     void madeFolderLetsUsersChangeIt();
     void administratorsOnlyUnderProgramFiles_data();
     void administratorsOnlyUnderProgramFiles();
@@ -281,16 +282,30 @@ void FolderOperationsTest::wildcard()
 }
 
 // On Windows the storage folder, made by an administrator, lets the Users group change it and
-// what is made in it; on Linux it is the user's own folder and nothing is added.
+// what is made in it; so does one already there (made by hand, or by an older version), whose
+// creation still fails as there. On Linux it is the user's own folder and nothing is added.
+void FolderOperationsTest::madeFolderLetsUsersChangeIt_data()
+{
+    QTest::addColumn<bool>("alreadyThere");
+    QTest::newRow("made") << false;
+    QTest::newRow("already there") << true;
+}
+
 void FolderOperationsTest::madeFolderLetsUsersChangeIt()
 {
 #ifdef Q_OS_WIN
+    QFETCH(bool, alreadyThere);
     if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
         QSKIP("Wine keeps a folder's access list only as Linux permission bits");
     TempDataHome home;
     QVERIFY(QDir().mkpath(home.drive() + "/Program Files"));
     DesktopPlatform platform{home.mapping()};
-    platform.MakeFolder(StorageFolder);
+    if (alreadyThere) {
+        QVERIFY(home.makeStorage());
+        QVERIFY_THROWS_EXCEPTION(PlatformError, platform.MakeFolder(StorageFolder));
+    } else {
+        platform.MakeFolder(StorageFolder);
+    }
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     QCOMPARE(::GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(home.storage().utf16()),

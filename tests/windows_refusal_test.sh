@@ -74,6 +74,19 @@ mkdir "$storage"
 refused "save" "The file could not be saved." save "<p>"
 [ ! -e "$storage/Orvakeditorpage.html" ] || fail "the page was written"
 
+# Emptying it: Wine reports the refused delete as done; the file is still there, and the box
+# must say so rather than report success.
+printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
+said=$(call empty)
+status=$?
+echo "--- empty folder: exit $status"
+echo "$said"
+[ "$status" -eq 1 ] || fail "empty folder: not refused"
+grep -qF "The files could not be deleted." <<<"$said" || fail "empty folder: no headline"
+[ "$(cat "$storage/Orvakeditorpage.html" 2>/dev/null)" = $'my page\r' ] ||
+  fail "empty folder: the page changed"
+rm -f "$storage/Orvakeditorpage.html"
+
 # Where the user may write, the same call saves: the refusal came from the rights alone.
 chmod 777 "$storage"
 said=$(call save "<p>") || fail "a save the user may make failed: $said"

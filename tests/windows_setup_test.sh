@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows setup under Wine, silent (/S) as an administrator runs it: the program lands in
 # Program Files\Kestlow\Orvak HTML editor with a Start-menu shortcut and an uninstaller
-# registered with Windows, and starts to its main window; the silent uninstaller removes the
-# program and its shortcut and leaves the storage folder and its page alone, and a file of the
-# user's in the program's folder. The zip holds the same program folder.
+# registered with Windows, and starts to its main window; neither runs over the open program;
+# a copy installed before is uninstalled first; the uninstaller removes what was installed,
+# and leaves the storage folder and its page alone, and a file of the user's in the
+# program's folder. Folders it may not use are refused. The zip holds the same program
+# folder.
 # Usage (inside xvfb-run): windows_setup_test.sh BUILD_FOLDER
 set -uo pipefail
 build=$1
@@ -20,7 +22,9 @@ folder="$drive/Program Files/Kestlow/Orvak HTML editor"
 storage="$drive/Program Files/Orvak HTML editor"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestlow Orvak HTML editor'
 shortcut() { find "$drive" -name "Orvak HTML editor.lnk" 2>/dev/null | head -n 1; }
-rm -rf "$folder" "$storage"
+# From a prefix with no copy installed: a run cut short may have left one.
+rm -rf "$folder" "$storage" "$drive/Editors" "$drive/Tools" "$(shortcut)"
+"$wine" reg delete "$key" /f >/dev/null 2>&1
 
 "$wine" "${setups[0]}" /S
 /usr/lib/wine/wineserver -w
@@ -37,25 +41,138 @@ installed=$(du -sk "$folder" | cut -f1)
 [ "$size" -gt $((installed * 9 / 10)) ] && [ "$size" -lt $((installed * 11 / 10)) ] ||
   fail "the size registered ($size KiB) is not the installed folder's ($installed KiB)"
 [ ! -e "$storage" ] || fail "the setup made the storage folder"
+# The licences go with the program: every library shipped is named in LICENSES\README.txt
+# (as Windows names it, from bin\), and every text that names is there.
+notices="$folder/LICENSES/README.txt"
+[ -f "$notices" ] || fail "no LICENSES\\README.txt"
+while IFS= read -r library; do
+  grep -qF "$library" "$notices" 2>/dev/null || fail "LICENSES\\README.txt does not name $library"
+done < <(cd "$folder/bin" && find . -name '*.dll' | sed 's|^\./||; s|/|\\|g')
+for text in $(grep -oE '[A-Za-z0-9.-]+\.(txt|patch)' "$notices" 2>/dev/null | sort -u); do
+  [ -s "$folder/LICENSES/$text" ] || fail "LICENSES\\README.txt names $text, which is not there"
+done
 
 bash "$(dirname "$0")/windows_installed_test.sh" "$folder/bin/orvak-html-editor.exe" \
   "$build/screenshot.png" || fail "the installed program did not start to its main window"
 
+# The program open: the setup and the uninstaller ask to close it, and a silent one stops
+# (status 2) without changing anything; the uninstaller leaves every file, its
+# registration and the shortcut. Asked on the screen, Cancel stops the setup the same way.
+exe="$folder/bin/orvak-html-editor.exe"
+start_program() {
+  env -u WINEPATH "$wine" "$exe" -platform windows >/dev/null 2>&1 &
+  program=$!
+  for _ in $(seq 600); do
+    xdotool search --name '^creation$' >/dev/null 2>&1 && return 0
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the installed program did not start"
+  return 1
+}
+stop_program() {
+  /usr/lib/wine/wineserver -k 2>/dev/null
+  wait "$program" 2>/dev/null
+}
+unchanged() { # unchanged WHAT: the installed copy is as it was
+  [ "$(stat -c %Y "$folder/uninstall.exe" 2>/dev/null)" = "$written" ] ||
+    fail "$1: the uninstaller was written again or removed"
+  [ -f "$exe" ] || fail "$1: the program is gone"
+  [ "$(cd "$folder" && find . | sort | md5sum)" = "$listed" ] || fail "$1: the files changed"
+  "$wine" reg query "$key" >/dev/null 2>&1 || fail "$1: the registration is gone"
+  [ -n "$(shortcut)" ] || fail "$1: the shortcut is gone"
+}
+written=$(stat -c %Y "$folder/uninstall.exe")
+listed=$(cd "$folder" && find . | sort | md5sum)
+sleep 1
+# (No wineserver -w while the program runs: it would wait for the program too.)
+if start_program; then
+  "$wine" "${setups[0]}" /S
+  status=$?
+  [ "$status" -eq 2 ] || fail "a silent setup over the open program ended with status $status"
+  unchanged "a setup over the open program"
+  # Run for its folder (_?=), the uninstaller is waited for and tells its status. (Through
+  # cmd, as below: _?= takes the rest of the command line as it is; from a copy whose path
+  # needs no quotes.)
+  cp "$folder/uninstall.exe" "$drive/orvak-uninstall.exe"
+  "$wine" cmd /c 'C:\orvak-uninstall.exe /S _?=C:\Program Files\Kestlow\Orvak HTML editor'
+  status=$?
+  [ "$status" -eq 2 ] || fail "a silent uninstaller with the program open ended with status $status"
+  unchanged "the uninstaller with the program open"
+  rm -f "$drive/orvak-uninstall.exe"
+  if kill -0 "$program" 2>/dev/null; then
+    "$wine" "${setups[0]}" >/dev/null 2>&1 &
+    setup=$!
+    box=""
+    for _ in $(seq 300); do
+      box=$(xdotool search --name '^Orvak HTML editor Setup$' 2>/dev/null | head -n 1)
+      [ -n "$box" ] && break
+      sleep 0.1
+    done
+    [ -n "$box" ] || fail "the setup did not ask to close the open program"
+    # xdotool's own word on a window it cannot focus is not the test's.
+    xdotool windowactivate --sync "$box" key Escape 2>/dev/null || xdotool key Escape
+    wait "$setup"
+    status=$?
+    [ "$status" -eq 2 ] || fail "Cancel on the setup's question ended it with status $status"
+    unchanged "Cancel on the setup's question"
+  fi
+fi
+stop_program
+
+# The same version again, with a file of the user's in the program's folder: the copy there
+# is replaced in place and the user's file stays. A setup of an older version than the one
+# installed stops, when silent, and changes nothing.
+printf 'echo mine\r\n' >"$folder/bin/my-script.cmd"
+"$wine" "${setups[0]}" /S
+/usr/lib/wine/wineserver -w
+[ -f "$exe" ] || fail "the program is not there after a second install"
+[ "$(cat "$folder/bin/my-script.cmd" 2>/dev/null)" = $'echo mine\r' ] ||
+  fail "a second install deleted a file of the user's"
+"$wine" reg add "$key" /v DisplayVersion /d 99.0 /f >/dev/null 2>&1
+written=$(stat -c %Y "$folder/uninstall.exe")
+listed=$(cd "$folder" && find . | sort | md5sum)
+sleep 1
+"$wine" "${setups[0]}" /S
+status=$?
+/usr/lib/wine/wineserver -w
+[ "$status" -eq 2 ] || fail "a silent downgrade ended with status $status"
+unchanged "a silent downgrade"
+version=$(basename "${setups[0]}" | sed -n 's/^orvak-html-editor-\(.*\)-setup\.exe$/\1/p')
+"$wine" reg add "$key" /v DisplayVersion /d "$version" /f >/dev/null 2>&1
+
+# Installed into another folder: the copy before is uninstalled first (the user's file
+# stays, alone), and the registration and the shortcut are the new copy's.
+cp "${setups[0]}" "$drive/orvak-setup.exe"
+other="$drive/Editors/Orvak"
+"$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Editors\Orvak'
+/usr/lib/wine/wineserver -w
+[ -f "$other/bin/orvak-html-editor.exe" ] || fail "the program is not in the other folder"
+left=$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the copy before left or took more: $left"
+"$wine" reg query "$key" /v InstallLocation 2>/dev/null | grep -qF 'C:\Editors\Orvak' ||
+  fail "the registration is not the new copy's"
+grep -qF 'Editors' <<<"$(strings -el "$(shortcut)" 2>/dev/null)" ||
+  fail "the shortcut does not start the new copy"
+rm -rf "$folder"
+
+# Uninstalled, it leaves the storage folder and its page alone.
 mkdir -p "$storage"
 printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
-"$wine" "$folder/uninstall.exe" /S
+"$wine" "$other/uninstall.exe" /S
 /usr/lib/wine/wineserver -w
-[ ! -e "$folder" ] || fail "the uninstaller left $(ls -A "$folder")"
+[ ! -e "$other" ] || fail "the uninstaller left $(ls -A "$other")"
+# The folder above goes only when it is the company's: the setup cannot know it made it.
+[ -d "$drive/Editors" ] || fail "the uninstaller removed the folder above the program's"
 [ -z "$(shortcut)" ] || fail "the uninstaller left the shortcut"
 "$wine" reg query "$key" >/dev/null 2>&1 && fail "the uninstaller left its registration"
 [ "$(cat "$storage/Orvakeditorpage.html" 2>/dev/null)" = $'my page\r' ] ||
   fail "the uninstaller touched the storage folder"
-rm -rf "$storage"
+rm -rf "$storage" "$drive/Editors"
 
 # The storage folder, however it is spelled, and any folder inside it, are refused: the
 # setup ends with status 2 and puts nothing there. (Through cmd: /D= takes the rest of the
 # command line as it is, spaces and all.) A folder beside it with a longer name is not it.
-cp "${setups[0]}" "$drive/orvak-setup.exe"
 short=$("$wine" cmd /c 'dir /x C:\' 2>/dev/null | tr -d '\r' |
   awk '$6 == "Program" && $7 == "Files" && NF == 7 {print $5}')
 [ -n "$short" ] || fail "no short name of Program Files in: $("$wine" cmd /c 'dir /x C:\' 2>&1)"
@@ -75,22 +192,18 @@ beside="$drive/Program Files/Orvak HTML editors"
 [ -f "$beside/bin/orvak-html-editor.exe" ] || fail "the setup refused a folder beside the storage folder"
 "$wine" "$beside/uninstall.exe" /S
 /usr/lib/wine/wineserver -w
-rm -rf "$beside" "$drive/orvak-setup.exe"
+rm -rf "$beside"
 
-# Installed into a folder that holds a file of the user's where the program's go: the
-# uninstaller removes what it installed, by name, and leaves that file and its folder.
-mkdir -p "$folder/bin"
-printf 'echo mine\r\n' >"$folder/bin/my-script.cmd"
-"$wine" "${setups[0]}" /S
+# A folder that holds files but not this program is refused: the setup adds nothing there.
+mkdir -p "$drive/Tools/bin"
+printf 'echo mine\r\n' >"$drive/Tools/bin/my-script.cmd"
+"$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Tools'
+status=$?
 /usr/lib/wine/wineserver -w
-[ -f "$folder/bin/orvak-html-editor.exe" ] || fail "the program is not in $folder beside a file of the user's"
-"$wine" "$folder/uninstall.exe" /S
-/usr/lib/wine/wineserver -w
-[ "$(cat "$folder/bin/my-script.cmd" 2>/dev/null)" = $'echo mine\r' ] ||
-  fail "the uninstaller deleted a file it did not install"
-left=$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the uninstaller left or took more: $left"
-rm -rf "$folder"
+[ "$status" -eq 2 ] || fail "the setup took a folder of the user's (status $status)"
+left=$(cd "$drive/Tools" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the setup changed a folder it refused: $left"
+rm -rf "$drive/Tools" "$drive/orvak-setup.exe"
 
 # Listed whole first: grep -q stopping early would make unzip fail on a closed pipe.
 listing=$(unzip -l "$build"/*-windows.zip) || fail "the zip cannot be read"

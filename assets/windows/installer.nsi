@@ -7,11 +7,13 @@
 ;            -DNAMES=<installer-names.nsh from the build> -DFILES=<the list of its files>
 ;            -DSIZE_KIB=<its size> -DICON=<program.ico> installer.nsi
 ; The names (PRODUCT, COMPANY, VERSION, COPYRIGHT, WEBSITE) come from the build, which takes
-; them from the top CMakeLists.txt; FILES defines RemoveInstalledFiles, made from the
-; installed folder.
+; them from the top CMakeLists.txt; FILES defines RemoveInstalledFiles and
+; RemoveInstalledFolders, made from the installed folder.
 !include "${NAMES}"
 !include "${FILES}"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "WordFunc.nsh"
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -22,6 +24,10 @@ RequestExecutionLevel admin
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
+; Where a copy is installed already, the folder page offers its folder.
+InstallDirRegKey HKLM "${KEY}" "InstallLocation"
+; A file that cannot be written stops the setup: never a program half old, half new.
+AllowSkipFiles off
 BrandingText "${COMPANY} ${PRODUCT} ${VERSION}"
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey "ProductName" "${PRODUCT}"
@@ -78,8 +84,20 @@ Function ResolvedFolder
   Exch $0
 FunctionEnd
 
-; Whether the install folder is the storage folder or lies inside it: the program never goes
-; there, where "Empty folder" would delete it. Leaves "refused" or "" on the stack.
+; The exit status of a setup or an uninstaller that stops before it changes anything: a
+; folder it may not use, the program open, a downgrade declined (NSIS's own for a stop by the
+; script).
+!define STOPPED 2
+
+!define STORAGE_REFUSED "The program cannot be installed in its storage folder \
+($PROGRAMFILES64\${PRODUCT}) or in a folder inside it: $\"Empty folder$\" would delete it \
+there. Choose another folder."
+!define NOT_EMPTY_REFUSED "The folder $INSTDIR already holds other files. Choose an empty \
+folder, or a new one: the program's files never go among files of yours."
+
+; Why the install folder may not be used, or "" when it may: the storage folder or a folder
+; inside it (where "Empty folder" would delete the program), or a folder that holds files but
+; not this program (whose uninstaller could not tell them from its own).
 Function CheckInstallFolder
   Push $0
   Push $1
@@ -90,53 +108,169 @@ Function CheckInstallFolder
   Push "$PROGRAMFILES64\${PRODUCT}"
   Call ResolvedFolder
   Pop $1
-  StrCpy $2 ""
-  StrCmp $0 $1 refused
   StrLen $2 "$1\"
   StrCpy $2 $0 $2
-  StrCmp $2 "$1\" refused
-  StrCpy $2 ""
-  Goto done
-  refused:
-  StrCpy $2 "refused"
-  done:
+  ${If} $0 == $1
+  ${OrIf} $2 == "$1\"
+    StrCpy $2 "${STORAGE_REFUSED}"
+  ${ElseIf} ${FileExists} "$INSTDIR\bin\orvak-html-editor.exe"
+  ${OrIf} ${FileExists} "$INSTDIR\uninstall.exe"
+    StrCpy $2 "" ; this program, installed before
+  ${Else}
+    StrCpy $2 ""
+    FindFirst $0 $1 "$INSTDIR\*.*"
+    ${DoWhile} $1 != ""
+      ${If} $1 != "."
+      ${AndIf} $1 != ".."
+        StrCpy $2 "${NOT_EMPTY_REFUSED}"
+        ${Break}
+      ${EndIf}
+      FindNext $0 $1
+    ${Loop}
+    FindClose $0
+  ${EndIf}
   Exch $2 ; the answer on top, $2 as it was
   Exch 2
   Pop $0
   Pop $1
 FunctionEnd
 
-!define REFUSED_FOLDER "The program cannot be installed in its storage folder \
-($PROGRAMFILES64\${PRODUCT}) or in a folder inside it: $\"Empty folder$\" would delete it \
-there. Choose another folder."
-
 Function DirectoryLeave
   Call CheckInstallFolder
   Pop $0
-  StrCmp $0 "refused" 0 +3
-    MessageBox MB_OK|MB_ICONSTOP "${REFUSED_FOLDER}"
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$0"
     Abort
+  ${EndIf}
+FunctionEnd
+
+!define PROGRAM_OPEN "${PRODUCT} is open. Save your text if you want to keep it, close the \
+editor, then choose Retry. Cancel stops here and changes nothing."
+
+; Whether the program runs, in this session or another: the mutex it holds exists. Leaves
+; "running" or "" on the stack. Another user's mutex may be closed to us: Windows then says
+; so, and it exists all the same.
+!macro OpenRunningMutex NAME
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${NAME}") p .r0 ?e'
+  Pop $1 ; the error: 5 when the mutex is another user's
+  ${If} $0 P<> 0
+    System::Call 'kernel32::CloseHandle(p r0)'
+    StrCpy $2 "running"
+  ${ElseIf} $1 = 5
+    StrCpy $2 "running"
+  ${EndIf}
+!macroend
+!macro ProgramRunning UN
+Function ${UN}ProgramRunning
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $2 ""
+  !insertmacro OpenRunningMutex "${RUNNING_MUTEX}"
+  !insertmacro OpenRunningMutex "Global\${RUNNING_MUTEX}"
+  Exch $2 ; the answer on top, $2 as it was
+  Exch 2
+  Pop $0
+  Pop $1
+FunctionEnd
+
+; Asks the user to close the program while it runs; Cancel (and a silent run) stops here.
+Function ${UN}CloseRunningProgram
+  Push $0
+  again:
+  Call ${UN}ProgramRunning
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PROGRAM_OPEN}" /SD IDCANCEL IDRETRY again
+    SetErrorLevel ${STOPPED}
+    Quit
+  ${EndIf}
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro ProgramRunning ""
+!insertmacro ProgramRunning "un."
+
+; The folder a copy of the program was installed in goes with it when nothing else is left
+; in it, and so does the company's folder above it.
+!macro RemoveProgramFolder UN
+Function ${UN}RemoveProgramFolder
+  Exch $0 ; the program's folder
+  Push $1
+  RMDir "$0"
+  ${GetParent} "$0" $0
+  ${GetFileName} "$0" $1
+  ${If} $1 == "${COMPANY}"
+    RMDir "$0"
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro RemoveProgramFolder ""
+!insertmacro RemoveProgramFolder "un."
+
+; A copy installed before, wherever it is, is uninstalled first (silently, in its place):
+; no file of an older version stays behind, and no second copy is left without its
+; registration.
+Function RemoveEarlierCopy
+  ReadRegStr $0 HKLM "${KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIfNot} ${FileExists} "$0\uninstall.exe"
+    Return
+  ${EndIf}
+  DetailPrint "Removing the copy in $0"
+  ; _?= runs it where it is, so that it is waited for.
+  ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+  ${If} $1 != 0
+    MessageBox MB_OK|MB_ICONSTOP "The copy of ${PRODUCT} in $0 could not be removed, so \
+nothing was installed. Remove it with $\"Installed apps$\" in Windows' settings, then run \
+this setup again." /SD IDOK
+    SetErrorLevel ${STOPPED}
+    Quit
+  ${EndIf}
+  Delete "$0\uninstall.exe"
+  Push $0
+  Call RemoveProgramFolder
 FunctionEnd
 
 Function .onInit
   SetShellVarContext all
   SetRegView 64
-  ; A silent setup shows no page: a folder it may not use ends it with status 2.
-  IfSilent 0 done
+  ; A silent setup shows no page: a folder it may not use ends it.
+  ${If} ${Silent}
     Call CheckInstallFolder
     Pop $0
-    StrCmp $0 "refused" 0 done
-      SetErrorLevel 2
+    ${If} $0 != ""
+      SetErrorLevel ${STOPPED}
       Quit
-  done:
+    ${EndIf}
+  ${EndIf}
+  ; A newer version is replaced only when the user says so; never silently.
+  ReadRegStr $0 HKLM "${KEY}" "DisplayVersion"
+  ${If} $0 != ""
+    ${VersionCompare} "$0" "${VERSION}" $1
+    ${If} $1 == 1
+      MessageBox MB_YESNO|MB_ICONQUESTION "Version $0 of ${PRODUCT} is installed, newer than \
+this setup's ${VERSION}. Replace it with version ${VERSION}?" /SD IDNO IDYES replace
+      SetErrorLevel ${STOPPED}
+      Quit
+      replace:
+    ${EndIf}
+  ${EndIf}
+  Call CloseRunningProgram
 FunctionEnd
 
 Function un.onInit
   SetShellVarContext all
   SetRegView 64
+  Call un.CloseRunningProgram
 FunctionEnd
 
 Section "Program"
+  ; The program may have been started while the pages were shown.
+  Call CloseRunningProgram
+  Call RemoveEarlierCopy
   SetOutPath "$INSTDIR"
   File /r "${SOURCE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -157,11 +291,26 @@ Section "Program"
 SectionEnd
 
 Section "Uninstall"
-  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  ; The program may have been started since the question.
+  Call un.CloseRunningProgram
+  ClearErrors
   !insertmacro RemoveInstalledFiles
+  ${If} ${Errors}
+    ; What could not be deleted is still registered, with its uninstaller and shortcut, so
+    ; that it can be removed later.
+    MessageBox MB_OK|MB_ICONSTOP "Some files of ${PRODUCT} in $INSTDIR could not be \
+deleted; the program stays registered. Restart Windows, then uninstall it again." /SD IDOK
+    SetErrorLevel ${STOPPED}
+    Abort
+  ${EndIf}
+  !insertmacro RemoveInstalledFolders
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
-  ; The company's folder too, when nothing else of it is left.
-  RMDir "$INSTDIR\.."
-  DeleteRegKey HKLM "${KEY}"
+  Push "$INSTDIR"
+  Call un.RemoveProgramFolder
+  ; The registration and the shortcut are this copy's only: another copy may hold them.
+  ReadRegStr $0 HKLM "${KEY}" "InstallLocation"
+  ${If} $0 == "$INSTDIR"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    DeleteRegKey HKLM "${KEY}"
+  ${EndIf}
 SectionEnd
