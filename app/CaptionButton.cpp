@@ -3,6 +3,7 @@
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace orvak {
 
@@ -30,13 +31,27 @@ void CaptionButton::paintEvent(QPaintEvent*)
         area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     }
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     if (!m_picture.isNull()) {
         const QSize size = m_picture.deviceIndependentSize().toSize();
-        painter.drawPixmap(area.center().x() - size.width() / 2 + 1, area.top(), m_picture);
-        area.setTop(area.top() + size.height());
+        int top = area.top();
+        area.setTop(top + size.height());
+        // Where the caption has not the room it needs below the picture (a large font, or a
+        // scale whose rounding adds a pixel), it still ends inside the contents, never on the
+        // frame, and the picture moves up into the padding as far as the frame lets it: a
+        // caption is never cut.
+        const int needed = painter.fontMetrics()
+                               .boundingRect(QRect(0, 0, area.width(), QWIDGETSIZE_MAX), flags,
+                                             caption)
+                               .height();
+        if (needed > area.height()) {
+            const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+            area.setTop(area.bottom() + 1 - needed);
+            top = std::min(top, std::max(rect().top() + frame, area.top() - size.height()));
+        }
+        painter.drawPixmap(area.center().x() - size.width() / 2 + 1, top, m_picture);
     }
-    painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), caption,
-                         QPalette::ButtonText);
+    painter.drawItemText(area, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
 }
 
 } // namespace orvak

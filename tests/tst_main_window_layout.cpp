@@ -9,6 +9,8 @@
 #include "TempDataHome.h"
 
 #include <QFontInfo>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace orvak;
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void textBox();
     void backgroundDrawnUnscaledFromTopLeft();
     void artworkAtTheScreensDensity();
+    void pictureCaptionDrawnWhole_data();
+    void pictureCaptionDrawnWhole();
     void drawnSmallerWhereTheWindowWouldNotFit_data();
     void drawnSmallerWhereTheWindowWouldNotFit();
 
@@ -190,6 +194,71 @@ void MainWindowLayoutTest::artworkAtTheScreensDensity()
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                                    // the ground
     QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255); // the folder
     QCOMPARE(m_form->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
+}
+
+// The caption under the "Folder options" picture is drawn whole, also where a larger font (or
+// a scale's rounding) leaves it too little room below the picture: the ink it adds to the
+// button is as tall as its ink drawn alone, unclipped, at the same width.
+void MainWindowLayoutTest::pictureCaptionDrawnWhole_data()
+{
+    QTest::addColumn<double>("larger");
+    QTest::newRow("the layout's font") << 0.0;
+    QTest::newRow("2 points larger") << 2.0;
+    QTest::newRow("4 points larger, on two rows") << 4.0;
+}
+
+// The first and last rows of an image where it differs from another, or where it is not white.
+static std::pair<int, int> inkRows(const QImage& image, const QImage* other)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (other ? image.pixel(x, y) != other->pixel(x, y)
+                      : image.pixel(x, y) != qRgb(255, 255, 255)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+void MainWindowLayoutTest::pictureCaptionDrawnWhole()
+{
+    QFETCH(double, larger);
+    auto* button = m_form->findChild<CaptionButton*>("folderopt");
+    QVERIFY(button);
+    const QFont font = button->font();
+    const QString caption = button->text();
+    QFont shown = font;
+    shown.setPointSizeF(font.pointSizeF() + larger);
+    button->setFont(shown);
+    const QImage with = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->setText(QString());
+    const QImage without = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->setText(caption);
+    button->setFont(font);
+
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int width =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    const qreal ratio = with.devicePixelRatio();
+    QImage alone(QSize(width, 200) * ratio, QImage::Format_RGB32);
+    alone.setDevicePixelRatio(ratio);
+    alone.fill(Qt::white);
+    {
+        QPainter painter(&alone);
+        painter.setFont(shown);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 50, width, 100), Qt::AlignCenter | Qt::TextWordWrap, caption);
+    }
+    const auto [top, bottom] = inkRows(with, &without);
+    const auto [aloneTop, aloneBottom] = inkRows(alone, nullptr);
+    QVERIFY(top >= 0 && aloneTop >= 0);
+    QCOMPARE(bottom - top, aloneBottom - aloneTop);
 }
 
 // The fixed-size main window on Windows screens at their usual scales: a task bar of 40
