@@ -110,8 +110,18 @@ if start_program; then
       sleep 0.1
     done
     [ -n "$box" ] || fail "the setup did not ask to close the open program"
-    # xdotool's own word on a window it cannot focus is not the test's.
-    xdotool windowactivate --sync "$box" key Escape 2>/dev/null || xdotool key Escape
+    # Focused (there is no window manager to activate it), then the key; within 30 s the
+    # setup has ended, or it did not take Cancel.
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key Escape
+    for _ in $(seq 300); do
+      kill -0 "$setup" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$setup" 2>/dev/null; then
+      fail "the setup's question did not take Cancel"
+      kill "$setup"
+    fi
     wait "$setup"
     status=$?
     [ "$status" -eq 2 ] || fail "Cancel on the setup's question ended it with status $status"
@@ -204,6 +214,19 @@ status=$?
 left=$(cd "$drive/Tools" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the setup changed a folder it refused: $left"
 rm -rf "$drive/Tools" "$drive/orvak-setup.exe"
+
+# A file that cannot be written (a folder stands in its place) stops the setup: silent, it
+# ends with status 2, what it had copied is removed again, and nothing is registered.
+mkdir -p "$folder/bin/Qt6Core.dll"
+: >"$folder/bin/orvak-html-editor.exe"
+"$wine" "${setups[0]}" /S
+status=$?
+/usr/lib/wine/wineserver -w
+[ "$status" -eq 2 ] || fail "a setup that could not write a file ended with status $status"
+left=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./bin ./bin/Qt6Core.dll " ] || fail "a setup that could not write a file left: $left"
+"$wine" reg query "$key" >/dev/null 2>&1 && fail "a setup that could not write a file registered it"
+rm -rf "$folder"
 
 # Listed whole first: grep -q stopping early would make unzip fail on a closed pipe.
 listing=$(unzip -l "$build"/*-windows.zip) || fail "the zip cannot be read"

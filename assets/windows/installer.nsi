@@ -39,6 +39,11 @@ VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
 
+; What the window's title says once the files page is done: "Completed" only when every
+; file is in place.
+Var Outcome
+SubCaption 4 ": $Outcome"
+
 Page directory "" "" DirectoryLeave
 Page instfiles
 UninstPage uninstConfirm
@@ -84,9 +89,9 @@ Function ResolvedFolder
   Exch $0
 FunctionEnd
 
-; The exit status of a setup or an uninstaller that stops before it changes anything: a
-; folder it may not use, the program open, a downgrade declined (NSIS's own for a stop by the
-; script).
+; The exit status of a setup that did not install the program, or an uninstaller that did
+; not remove it: a folder it may not use, the program open, a downgrade declined, a file that
+; could not be written or deleted (NSIS's own for a stop by the script).
 !define STOPPED 2
 
 !define STORAGE_REFUSED "The program cannot be installed in its storage folder \
@@ -268,6 +273,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Program"
+  StrCpy $Outcome "Not installed"
   ; The program may have been started while the pages were shown.
   Call CloseRunningProgram
   Call RemoveEarlierCopy
@@ -288,7 +294,20 @@ Section "Program"
   WriteRegDWORD HKLM "${KEY}" "EstimatedSize" ${SIZE_KIB}
   WriteRegDWORD HKLM "${KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
+  StrCpy $Outcome "Completed"
 SectionEnd
+
+; A file that could not be written stopped the setup (the user chose Cancel, or it ran
+; silently): what it had copied goes again, so that no half of a program stays behind
+; without its uninstaller. The copy before it was uninstalled already.
+Function .onInstFailed
+  !insertmacro RemoveInstalledFiles
+  !insertmacro RemoveInstalledFolders
+  Delete "$INSTDIR\uninstall.exe"
+  Push "$INSTDIR"
+  Call RemoveProgramFolder
+  SetErrorLevel ${STOPPED}
+FunctionEnd
 
 Section "Uninstall"
   ; The program may have been started since the question.
