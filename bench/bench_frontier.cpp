@@ -1,9 +1,10 @@
 // The text box at the frontier of size, in process on Qt's offscreen platform: a single line
 // of many MiB wrapped while idle, the first key after a jump far into it, many short lines
-// set at once, rows past what an int counts in pixels, and keys that take in the whole text.
+// set at once, rows past what an int counts in pixels, keys that take in the whole text, and a
+// paste as large as the text.
 // Prints one line per measurement.
 // Usage: bench_frontier [idle MiB...] [--lines N...] [--jump MiB...] [--rows N...]
-//                       [--whole MiB...] [--while-set MiB...]
+//                       [--whole MiB...] [--while-set MiB...] [--paste MiB...]
 // Without arguments: idle 50 100 300, lines 1M 10M, jump 100 300, rows 10M (at a big font),
 // whole 64, while-set 300.
 #include "HtmlBox.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <string_view>
 #include <cstdio>
 #include <vector>
 
@@ -193,13 +195,49 @@ void wholeKeys(qsizetype mib)
                 later.back(), box->hasIdleWork() ? "idle work left" : "idle work done");
 }
 
+// A paste as large as the text, at its end, the clipboard's text made beforehand (as by
+// another program): the key, then Undo and Redo of it, each from its press until what it
+// posted is done, the box idle between them; a one-line text and one of 80-unit lines.
+void bigPaste(qsizetype mib)
+{
+    for (const bool lines : {false, true}) {
+        auto box = textBox();
+        QString text = htmlLine(mib * kMiB);
+        if (lines) {
+            for (qsizetype at = 79; at < text.size(); at += 80)
+                text[at] = u'\n';
+        }
+        box->setPlainText(text);
+        idleUntilDone(*box, 900);
+        QGuiApplication::clipboard()->setText(text);
+        text = QString();
+        QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);
+        idleUntilDone(*box, 900);
+        std::printf("paste     %4lld MiB %s:", (long long)mib, lines ? "of lines" : "line    ");
+        for (const auto& [name, modifiers] :
+             {std::pair{"Ctrl+V", Qt::KeyboardModifiers(Qt::ControlModifier)},
+              std::pair{"Ctrl+Z", Qt::KeyboardModifiers(Qt::ControlModifier)},
+              std::pair{"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier}}) {
+            const Qt::Key key = std::string_view(name) == "Ctrl+V" ? Qt::Key_V : Qt::Key_Z;
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(box.get(), key, modifiers);
+            QCoreApplication::sendPostedEvents();
+            std::printf(" %s %.1f ms,", name, msSince(timer));
+            std::fflush(stdout);
+            idleUntilDone(*box, 900);
+        }
+        std::printf(" %lld units\n", (long long)box->toPlainText().size());
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    std::vector<qsizetype> idle, lines, jumps, rows, whole, whileSet;
+    std::vector<qsizetype> idle, lines, jumps, rows, whole, whileSet, pastes;
     std::vector<qsizetype>* into = &idle;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -213,6 +251,8 @@ int main(int argc, char* argv[])
             into = &whole;
         else if (argument == "--while-set")
             into = &whileSet;
+        else if (argument == "--paste")
+            into = &pastes;
         else
             into->push_back(argument.toLongLong());
     }
@@ -236,5 +276,7 @@ int main(int argc, char* argv[])
         wholeKeys(mib);
     for (const qsizetype mib : whileSet)
         keysWhileSet(mib);
+    for (const qsizetype mib : pastes)
+        bigPaste(mib);
     return 0;
 }
