@@ -5,11 +5,6 @@
 
 namespace orvak {
 
-QString BoxDocument::GetText() const
-{
-    return m_box.toPlainText();
-}
-
 std::vector<QStringView> BoxDocument::GetTextPieces() const
 {
     return m_box.document().pieces();

@@ -11,7 +11,6 @@ class BoxDocument : public Document {
 public:
     explicit BoxDocument(HtmlBox& box) : m_box(box) {}
 
-    QString GetText() const override;
     std::vector<QStringView> GetTextPieces() const override;
     // Empties the box as one step that Undo can take back.
     void Clear() override;

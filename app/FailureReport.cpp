@@ -26,16 +26,22 @@ bool samePlace(const QString& hostPath, const QString& windowsPath)
 
 enum class Subject { File, NewFolder, Folder, Files, Program };
 
-Subject subjectOf(const QString& operation)
+Subject subjectOf(Operation operation)
 {
-    if (operation == u"MakeFolder")
+    switch (operation) {
+    case Operation::MakeFolder:
         return Subject::NewFolder;
-    if (operation == u"RemoveFolder")
+    case Operation::RemoveFolder:
         return Subject::Folder;
-    if (operation == u"DeleteFiles")
+    case Operation::DeleteFiles:
         return Subject::Files;
-    if (operation == u"LaunchCommand")
+    case Operation::LaunchCommand:
         return Subject::Program;
+    case Operation::OpenForOutput:
+    case Operation::WriteLine:
+    case Operation::CloseOutput:
+        break;
+    }
     return Subject::File;
 }
 
@@ -100,8 +106,7 @@ QString wayOut(Subject subject, const PlatformError& error, const QString& actio
         return QStringLiteral("The disk is full, or the file is larger than allowed. Make room on "
                               "the disk, then try again.");
     case FailureCause::AccessDenied:
-        // A Windows folder's name ends in a backslash.
-        if (subject == Subject::File && !error.subject().endsWith(QLatin1Char('\\')))
+        if (subject == Subject::File && error.subjectKind() == SubjectKind::File)
             return QStringLiteral("You may not change that file (it may be read-only). Check "
                                   "the permissions of the file, then try again.");
         if (subject == Subject::NewFolder)

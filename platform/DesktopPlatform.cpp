@@ -27,11 +27,6 @@ void DesktopPlatform::OpenForOutput(const QString& path)
     m_files.openForOutput(path);
 }
 
-void DesktopPlatform::WriteLine(const QString& text)
-{
-    m_files.writeLine({QStringView(text)});
-}
-
 void DesktopPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces)
 {
     m_files.writeLine(pieces);

@@ -40,13 +40,14 @@ DriveMapping::DriveMapping(const QString& driveRoot)
         m_driveRoot.chop(1);
 }
 
-QString DriveMapping::hostPath(const QString& windowsPath, const QString& operation) const
+QString DriveMapping::hostPath(const QString& windowsPath, Operation operation,
+                               SubjectKind kind) const
 {
     const bool onDriveC =
         windowsPath.size() >= 3 &&
         windowsPath.first(3).compare(QStringLiteral("c:\\"), Qt::CaseInsensitive) == 0;
     if (!onDriveC) {
-        throw PlatformError(operation, windowsPath, QString(), FailureCause::Other,
+        throw PlatformError(operation, kind, windowsPath, QString(), FailureCause::Other,
                             QStringLiteral("only paths on drive C: are known to this program"));
     }
     // Windows always has these two; they are made here the first time they are needed.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformError.h"
+
 #include <QString>
 
 namespace orvak {
@@ -18,7 +20,7 @@ public:
     // The host path of a Windows path, each component matched ignoring letter case.
     // Creates the drive folder and its "Program Files" first when they are missing.
     // Throws PlatformError for a path outside drive C:.
-    QString hostPath(const QString& windowsPath, const QString& operation) const;
+    QString hostPath(const QString& windowsPath, Operation operation, SubjectKind kind) const;
     // The host folder that stands for "c:\", with forward slashes and no trailing one.
     const QString& driveRoot() const { return m_driveRoot; }
 

@@ -74,16 +74,18 @@ Entry entryAt(const QString& hostPath)
 
 // Why a folder cannot be used as one: missing, or a file in its place. (A link there is
 // refused before, by refuseLinksOnTheWay.)
-void requireFolder(const QString& operation, const QString& windowsPath, const QString& hostPath)
+void requireFolder(Operation operation, const QString& windowsPath, const QString& hostPath)
 {
     switch (entryAt(hostPath)) {
     case Entry::Folder:
         return;
     case Entry::Missing:
-        throw PlatformError(operation, windowsPath, hostPath, FailureCause::FolderMissing,
+        throw PlatformError(operation, SubjectKind::Folder, windowsPath, hostPath,
+                            FailureCause::FolderMissing,
                             QStringLiteral("the folder does not exist"));
     case Entry::Other:
-        throw PlatformError(operation, windowsPath, hostPath, FailureCause::NotAFolder,
+        throw PlatformError(operation, SubjectKind::Folder, windowsPath, hostPath,
+                            FailureCause::NotAFolder,
                             QStringLiteral("a file stands where the folder should be"));
     }
 }
@@ -104,7 +106,7 @@ QString hostParent(const QString& hostPath)
 // Every operation on the storage folder and its files stays inside it: a link from below the
 // drive's folder down to hostPath itself would lead elsewhere, so the operation is refused and
 // the link and what it points to are left as they are.
-void refuseLinksOnTheWay(const QString& operation, const QString& windowsPath,
+void refuseLinksOnTheWay(Operation operation, SubjectKind kind, const QString& windowsPath,
                          const QString& driveRoot, const QString& hostPath)
 {
     if (!hostPath.startsWith(driveRoot + QLatin1Char('/')))
@@ -115,7 +117,7 @@ void refuseLinksOnTheWay(const QString& operation, const QString& windowsPath,
     for (const QString& component : components) {
         path += QLatin1Char('/') + component;
         if (isLink(path)) {
-            throw PlatformError(operation, windowsPath, path, FailureCause::IsALink,
+            throw PlatformError(operation, kind, windowsPath, path, FailureCause::IsALink,
                                 QStringLiteral("a link stands on the way"));
         }
     }
@@ -158,17 +160,17 @@ FileService::~FileService() = default;
 
 void FileService::openForOutput(const QString& path)
 {
-    static const QString operation = QStringLiteral("OpenForOutput");
+    constexpr Operation operation = Operation::OpenForOutput;
     m_output.reset();
-    const QString host = m_drive.hostPath(path, operation);
-    refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
+    const QString host = m_drive.hostPath(path, operation, SubjectKind::File);
+    refuseLinksOnTheWay(operation, SubjectKind::File, path, m_drive.driveRoot(), host);
     m_keptPermissions = permissionBitsOf(host);
     // A file that may not be written is not replaced either: the save fails as opening it
     // for writing would.
     if (entryAt(host) == Entry::Other) {
         if (const std::error_code refused = writeAccessTo(host)) {
             const FailureCause cause = causeOf(refused);
-            throw PlatformError(operation, path, host, cause,
+            throw PlatformError(operation, SubjectKind::File, path, host, cause,
                                 cause == FailureCause::AccessDenied
                                     ? QStringLiteral("the file may not be written")
                                     : reasonOf(refused));
@@ -178,14 +180,15 @@ void FileService::openForOutput(const QString& path)
     if (!output->open()) {
         requireFolder(operation, windowsParent(path), hostParent(host));
         if (entryAt(host) == Entry::Folder) {
-            throw PlatformError(operation, path, host, FailureCause::IsAFolder,
+            throw PlatformError(operation, SubjectKind::File, path, host, FailureCause::IsAFolder,
                                 QStringLiteral("a folder has the name of the file"));
         }
         // The file is new or may be written: what failed is making one in its folder.
         const FailureCause cause = causeAt(output->error(), m_drive.driveRoot(), host);
-        throw PlatformError(operation,
-                            cause == FailureCause::AccessDenied ? windowsParent(path) : path,
-                            cause == FailureCause::AccessDenied ? hostParent(host) : host, cause,
+        const bool folder = cause == FailureCause::AccessDenied;
+        throw PlatformError(operation, folder ? SubjectKind::Folder : SubjectKind::File,
+                            folder ? windowsParent(path) : path,
+                            folder ? hostParent(host) : host, cause,
                             output->errorString());
     }
     m_output = std::move(output);
@@ -195,9 +198,10 @@ void FileService::openForOutput(const QString& path)
 
 void FileService::writeLine(const std::vector<QStringView>& pieces)
 {
-    static const QString operation = QStringLiteral("WriteLine");
+    constexpr Operation operation = Operation::WriteLine;
     if (!m_output) {
-        throw PlatformError(operation, QString(), QString(), FailureCause::Other,
+        throw PlatformError(operation, SubjectKind::File, QString(), QString(),
+                            FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
     // Encoded a part at a time into two buffers that take turns: one is written, on a thread
@@ -264,9 +268,10 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
 
 void FileService::closeOutput()
 {
-    static const QString operation = QStringLiteral("CloseOutput");
+    constexpr Operation operation = Operation::CloseOutput;
     if (!m_output) {
-        throw PlatformError(operation, QString(), QString(), FailureCause::Other,
+        throw PlatformError(operation, SubjectKind::File, QString(), QString(),
+                            FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
     if (m_output->commit(m_keptPermissions)) {
@@ -277,26 +282,27 @@ void FileService::closeOutput()
         // The new file is in the old one's place; only its being on the disk is unsure.
         const QString reason = m_output->errorString();
         m_output.reset();
-        throw PlatformError(operation, m_outputPath, m_outputHost, FailureCause::NotConfirmed,
+        throw PlatformError(operation, SubjectKind::File, m_outputPath, m_outputHost,
+                            FailureCause::NotConfirmed,
                             reason);
     }
     failOutput(operation);
 }
 
-void FileService::failOutput(const QString& operation)
+void FileService::failOutput(Operation operation)
 {
     const FailureCause cause = causeAt(m_output->error(), m_drive.driveRoot(), m_outputHost);
     const QString reason = m_output->errorString();
     // Dropping the unfinished file removes its temporary and keeps the old file.
     m_output.reset();
-    throw PlatformError(operation, m_outputPath, m_outputHost, cause, reason);
+    throw PlatformError(operation, SubjectKind::File, m_outputPath, m_outputHost, cause, reason);
 }
 
 void FileService::makeFolder(const QString& path)
 {
-    static const QString operation = QStringLiteral("MakeFolder");
-    const QString host = m_drive.hostPath(path, operation);
-    refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
+    constexpr Operation operation = Operation::MakeFolder;
+    const QString host = m_drive.hostPath(path, operation, SubjectKind::Folder);
+    refuseLinksOnTheWay(operation, SubjectKind::Folder, path, m_drive.driveRoot(), host);
     std::error_code error;
     if (fs::create_directory(toFsPath(host), error)) {
         letUsersChange(host);
@@ -307,22 +313,22 @@ void FileService::makeFolder(const QString& path)
         // administrator who follows the advice to create it gives them all the same.
         if (entryAt(host) == Entry::Folder)
             letUsersChange(host);
-        throw PlatformError(operation, path, host, FailureCause::AlreadyExists,
+        throw PlatformError(operation, SubjectKind::Folder, path, host, FailureCause::AlreadyExists,
                             entryAt(host) == Entry::Folder
                                 ? QStringLiteral("the folder already exists")
                                 : QStringLiteral("a file already has the folder's name"));
     }
     if (error == std::errc::no_such_file_or_directory)
         requireFolder(operation, windowsParent(path), hostParent(host));
-    throw PlatformError(operation, path, host, causeAt(error, m_drive.driveRoot(), host),
-                        reasonOf(error));
+    throw PlatformError(operation, SubjectKind::Folder, path, host,
+                        causeAt(error, m_drive.driveRoot(), host), reasonOf(error));
 }
 
 void FileService::removeFolder(const QString& path)
 {
-    static const QString operation = QStringLiteral("RemoveFolder");
-    const QString host = m_drive.hostPath(path, operation);
-    refuseLinksOnTheWay(operation, path, m_drive.driveRoot(), host);
+    constexpr Operation operation = Operation::RemoveFolder;
+    const QString host = m_drive.hostPath(path, operation, SubjectKind::Folder);
+    refuseLinksOnTheWay(operation, SubjectKind::Folder, path, m_drive.driveRoot(), host);
     requireFolder(operation, path, host);
     std::error_code error;
     fs::remove(toFsPath(host), error);
@@ -345,22 +351,22 @@ void FileService::removeFolder(const QString& path)
         QString named = left.first(std::min(kNamed, left.size())).join(QStringLiteral(", "));
         if (left.size() > kNamed)
             named += QStringLiteral(" and %1 more").arg(left.size() - kNamed);
-        throw PlatformError(operation, path, host, FailureCause::NotEmpty,
+        throw PlatformError(operation, SubjectKind::Folder, path, host, FailureCause::NotEmpty,
                             left.isEmpty() ? QStringLiteral("the folder is not empty")
                                            : QStringLiteral("the folder still holds %1").arg(named));
     }
-    throw PlatformError(operation, path, host, causeAt(error, m_drive.driveRoot(), host),
-                        reasonOf(error));
+    throw PlatformError(operation, SubjectKind::Folder, path, host,
+                        causeAt(error, m_drive.driveRoot(), host), reasonOf(error));
 }
 
 void FileService::deleteFiles(const QString& pattern)
 {
-    static const QString operation = QStringLiteral("DeleteFiles");
+    constexpr Operation operation = Operation::DeleteFiles;
     const qsizetype cut = pattern.lastIndexOf(QLatin1Char('\\')) + 1;
     const QString windowsFolder = pattern.left(cut);
     const QString wildcard = pattern.mid(cut);
-    const QString folder = m_drive.hostPath(windowsFolder, operation);
-    refuseLinksOnTheWay(operation, windowsFolder, m_drive.driveRoot(), folder);
+    const QString folder = m_drive.hostPath(windowsFolder, operation, SubjectKind::Folder);
+    refuseLinksOnTheWay(operation, SubjectKind::Folder, windowsFolder, m_drive.driveRoot(), folder);
     requireFolder(operation, windowsFolder, folder);
 
     // Read with the system's own names, so that a name that is not UTF-8 is deleted too; a
@@ -378,27 +384,27 @@ void FileService::deleteFiles(const QString& pattern)
             matching.push_back(entry->path());
     }
     if (error)
-        throw PlatformError(operation, windowsFolder, folder,
+        throw PlatformError(operation, SubjectKind::Folder, windowsFolder, folder,
                             causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
     for (const fs::path& path : matching) {
         fs::remove(path, error);
         const QString name = shownName(path.filename());
         if (error) {
-            throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
-                                causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
+            throw PlatformError(operation, SubjectKind::File, windowsFolder + name,
+                                folder + QLatin1Char('/') + name, causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
         }
         // Gone only when its name is: Wine reports a refused delete as done, and on Windows a
         // file another program holds open stays until that program closes it.
         std::error_code unknown;
         if (fs::symlink_status(path, unknown).type() != fs::file_type::not_found) {
-            throw PlatformError(operation, windowsFolder + name, folder + QLatin1Char('/') + name,
-                                FailureCause::StillThere,
+            throw PlatformError(operation, SubjectKind::File, windowsFolder + name,
+                                folder + QLatin1Char('/') + name, FailureCause::StillThere,
                                 QStringLiteral("the system reported the file deleted, but it is "
                                                "still there"));
         }
     }
     if (matching.empty()) {
-        throw PlatformError(operation, pattern, folder, FailureCause::NoMatch,
+        throw PlatformError(operation, SubjectKind::Pattern, pattern, folder, FailureCause::NoMatch,
                             QStringLiteral("no file matches"));
     }
 }

@@ -29,7 +29,7 @@ public:
     const DriveMapping& drive() const { return m_drive; }
 
 private:
-    [[noreturn]] void failOutput(const QString& operation);
+    [[noreturn]] void failOutput(Operation operation);
 
     DriveMapping m_drive;
     std::unique_ptr<ReplacingFile> m_output;

@@ -12,8 +12,8 @@ void Launcher::launch(const QString& commandLine, int windowState) const
 {
     static const QString explorer = QStringLiteral("explorer ");
     if (!commandLine.startsWith(explorer, Qt::CaseInsensitive)) {
-        throw PlatformError(QStringLiteral("LaunchCommand"), commandLine, QString(),
-                            FailureCause::Other,
+        throw PlatformError(Operation::LaunchCommand, SubjectKind::CommandLine, commandLine,
+                            QString(), FailureCause::Other,
                             QStringLiteral("only \"explorer\" command lines can be started"));
     }
     // The rest of the line is one argument, spaces and all: it is never split or quoted.
@@ -26,7 +26,8 @@ void Launcher::launch(const QString& commandLine, int windowState) const
     }
     // The host path in the system's spelling; a folder keeps its closing separator.
     QString host =
-        QDir::toNativeSeparators(m_drive.hostPath(argument, QStringLiteral("LaunchCommand")));
+        QDir::toNativeSeparators(m_drive.hostPath(argument, Operation::LaunchCommand,
+                                                  SubjectKind::CommandLine));
     if (argument.endsWith(QLatin1Char('\\')) && !host.endsWith(QDir::separator()))
         host += QDir::separator();
     startOpener(commandLine, host, windowState);

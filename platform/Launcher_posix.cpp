@@ -11,12 +11,12 @@ void Launcher::startOpener(const QString& commandLine, const QString& argument, 
 {
     // The window state is not passed on: here the desktop's browser or file manager
     // decides how its window appears.
-    static const QString operation = QStringLiteral("LaunchCommand");
     const QString opener = QStringLiteral("xdg-open");
     const QString program = QStandardPaths::findExecutable(opener);
     if (program.isEmpty()) {
         throw PlatformError(
-            operation, commandLine, argument, FailureCause::ProgramNotFound,
+            Operation::LaunchCommand, SubjectKind::CommandLine, commandLine, argument,
+            FailureCause::ProgramNotFound,
             QStringLiteral("the program \"%1\" was not found on the PATH").arg(opener));
     }
     QProcess process;
@@ -24,7 +24,8 @@ void Launcher::startOpener(const QString& commandLine, const QString& argument, 
     process.setArguments({argument});
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        throw PlatformError(operation, commandLine, argument, FailureCause::ProgramNotFound,
+        throw PlatformError(Operation::LaunchCommand, SubjectKind::CommandLine, commandLine,
+                            argument, FailureCause::ProgramNotFound,
                             QStringLiteral("the program \"%1\" could not be started: %2")
                                 .arg(program, process.errorString()));
     }

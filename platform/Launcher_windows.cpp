@@ -24,7 +24,8 @@ void Launcher::startOpener(const QString& commandLine, const QString& argument,
         });
     if (!process.startDetached()) {
         throw PlatformError(
-            QStringLiteral("LaunchCommand"), commandLine, argument, FailureCause::ProgramNotFound,
+            Operation::LaunchCommand, SubjectKind::CommandLine, commandLine, argument,
+            FailureCause::ProgramNotFound,
             QStringLiteral("explorer.exe could not be started: %1").arg(process.errorString()));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <vector>
 
 #ifdef Q_OS_WIN
 // The message box flags and answers and the window states are the system's own macros
@@ -38,7 +40,7 @@ public:
     // Creates or truncates the file for text output; one output file at a time.
     virtual void OpenForOutput(const QString& path) = 0;
     // Writes the text in the ANSI code page, followed by CR LF.
-    virtual void WriteLine(const QString& text) = 0;
+    void WriteLine(const QString& text) { WriteLineInPieces({QStringView(text)}); }
     // Writes a text held in pieces as WriteLine writes them joined.
     virtual void WriteLineInPieces(const std::vector<QStringView>& pieces) = 0;
     // Closes the output file, making what was written its content.

@@ -24,13 +24,30 @@ enum class FailureCause {
     Other,
 };
 
+// The platform operation that failed.
+enum class Operation {
+    LaunchCommand,
+    OpenForOutput,
+    WriteLine,
+    CloseOutput,
+    MakeFolder,
+    RemoveFolder,
+    DeleteFiles,
+};
+// The operation's name in the platform interface.
+QString operationName(Operation operation);
+
+// What a failure names: a file, a folder, the files a wildcard names, or a command line.
+enum class SubjectKind { File, Folder, Pattern, CommandLine };
+
 // A failed platform operation: which one, on what, and why.
 class PlatformError : public std::runtime_error {
 public:
-    PlatformError(QString operation, QString subject, QString hostPath, FailureCause cause,
-                  QString reason);
+    PlatformError(Operation operation, SubjectKind kind, QString subject, QString hostPath,
+                  FailureCause cause, QString reason);
 
-    const QString& operation() const { return m_operation; }
+    Operation operation() const { return m_operation; }
+    SubjectKind subjectKind() const { return m_subjectKind; }
     // The Windows path or command line, as the action named it.
     const QString& subject() const { return m_subject; }
     // Where that is on this computer; empty when it is the same.
@@ -40,7 +57,8 @@ public:
     const QString& reason() const { return m_reason; }
 
 private:
-    QString m_operation;
+    Operation m_operation;
+    SubjectKind m_subjectKind;
     QString m_subject;
     QString m_hostPath;
     FailureCause m_cause;

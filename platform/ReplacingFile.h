@@ -28,7 +28,7 @@ public:
 
     // Whether the file is in its place: a commit that failed after it was (flushing the
     // folder) leaves the new file, not the old one.
-    bool placed() const;
+    bool placed() const { return m_placed; }
     std::error_code error() const { return m_error; }
     QString errorString() const;
 
@@ -39,6 +39,7 @@ public:
 private:
     struct System;
     std::unique_ptr<System> m_system;
+    bool m_placed = false;
     std::error_code m_error;
     QString m_reason;
 };

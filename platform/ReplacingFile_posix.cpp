@@ -109,7 +109,6 @@ struct ReplacingFile::System {
     QString temporary;
     int folderHandle = -1;
     int file = -1;
-    bool placed = false;
     off_t written = 0; // bytes written so far
     off_t queued = 0;  // bytes whose way to the disk has been started
 };
@@ -126,7 +125,7 @@ ReplacingFile::~ReplacingFile()
     System& s = *m_system;
     if (s.file >= 0)
         ::close(s.file);
-    if (!s.placed && !s.temporary.isEmpty() && s.folderHandle >= 0)
+    if (!m_placed && !s.temporary.isEmpty() && s.folderHandle >= 0)
         ::unlinkat(s.folderHandle, QFile::encodeName(s.temporary).constData(), 0);
     if (s.folderHandle >= 0)
         ::close(s.folderHandle);
@@ -171,11 +170,6 @@ bool ReplacingFile::open()
     m_error = std::error_code(s.file < 0 ? errno : EEXIST, std::generic_category());
     s.temporary.clear();
     return false;
-}
-
-bool ReplacingFile::placed() const
-{
-    return m_system->placed;
 }
 
 bool ReplacingFile::write(const QByteArray& bytes)
@@ -235,7 +229,7 @@ bool ReplacingFile::commit(int permissionBits)
                               name.constData());
         }) != 0)
         return failed();
-    s.placed = true;
+    m_placed = true;
     // The new name is on the disk only once the folder is flushed too. Some file systems do
     // not flush folders (they answer EINVAL or ENOTSUP); there the rename is as safe as they
     // make it, and the save goes on.

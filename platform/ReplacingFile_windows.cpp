@@ -68,7 +68,6 @@ struct ReplacingFile::System {
     QString name;
     QString temporary; // its full path, once made
     HANDLE file = INVALID_HANDLE_VALUE;
-    bool placed = false;
 
     void fail(ReplacingFile& owner, DWORD error) const
     {
@@ -89,7 +88,7 @@ ReplacingFile::~ReplacingFile()
     System& s = *m_system;
     if (s.file != INVALID_HANDLE_VALUE)
         ::CloseHandle(s.file);
-    if (!s.placed && !s.temporary.isEmpty())
+    if (!m_placed && !s.temporary.isEmpty())
         ::DeleteFileW(nativePath(s.temporary).c_str());
 }
 
@@ -120,11 +119,6 @@ bool ReplacingFile::open()
         return false;
     }
     return true;
-}
-
-bool ReplacingFile::placed() const
-{
-    return m_system->placed;
 }
 
 bool ReplacingFile::write(const QByteArray& bytes)
@@ -168,7 +162,7 @@ bool ReplacingFile::commit(int)
                        nativePath(s.folder + QLatin1Char('/') + s.name).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return failed();
-    s.placed = true;
+    m_placed = true;
     return true;
 }
 

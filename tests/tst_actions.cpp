@@ -17,11 +17,6 @@ namespace {
 class RecordedDocument : public Document {
 public:
     RecordedDocument(QStringList& calls, QString text) : m_calls(calls), m_text(std::move(text)) {}
-    QString GetText() const override
-    {
-        m_calls << QStringLiteral("GetText");
-        return m_text;
-    }
     // In two pieces, as a text box with its gap in the middle holds it.
     std::vector<QStringView> GetTextPieces() const override
     {
@@ -205,7 +200,7 @@ void ActionsTest::callsInOrder()
 
     RecordingPlatform platform;
     platform.answers = answers;
-    platform.failingOperation = failing;
+    platform.failingOperation = test::operationNamed(failing);
     RecordedDocument document(platform.calls, QStringLiteral("<p>caf\u00e9</p>\n<br>"));
 
     bool threw = false;
@@ -213,7 +208,7 @@ void ActionsTest::callsInOrder()
         actions().at(action)(platform, document);
     } catch (const PlatformError& error) {
         threw = true;
-        QCOMPARE(error.operation(), failing);
+        QCOMPARE(operationName(error.operation()), failing);
     }
     QCOMPARE(threw, !failing.isEmpty());
     QCOMPARE(platform.calls, expected);

@@ -23,61 +23,68 @@ private Q_SLOTS:
 
 void FailureReportTest::wayOut_data()
 {
-    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<SubjectKind>("kind");
     QTest::addColumn<QString>("subject");
-    QTest::addColumn<int>("cause");
+    QTest::addColumn<FailureCause>("cause");
     QTest::addColumn<QString>("says");
     const QString page = "c:\\program files\\Orvak HTML editor\\Orvakeditorpage.html";
     const QString folder = "c:\\program files\\Orvak HTML editor\\";
-    const auto denied = int(FailureCause::AccessDenied);
-    QTest::newRow("read-only page")
-        << "OpenForOutput" << page << denied << "Check the permissions of the file";
-    QTest::newRow("storage folder not writable")
-        << "OpenForOutput" << folder << denied << "Check the permissions of the folder";
-    QTest::newRow("read-only disk") << "CloseOutput" << page << int(FailureCause::ReadOnlyDisk)
+    const auto file = SubjectKind::File;
+    const auto inFolder = SubjectKind::Folder;
+    const auto denied = FailureCause::AccessDenied;
+    QTest::newRow("read-only page") << Operation::OpenForOutput << file << page << denied
+                                    << "Check the permissions of the file";
+    QTest::newRow("storage folder not writable") << Operation::OpenForOutput << inFolder << folder
+                                                 << denied << "Check the permissions of the folder";
+    QTest::newRow("read-only disk") << Operation::CloseOutput << file << page
+                                    << FailureCause::ReadOnlyDisk
                                     << "The storage folder is on a read-only disk";
     QTest::newRow("page in place, the folder's flush failed")
-        << "CloseOutput" << page << int(FailureCause::NotConfirmed)
+        << Operation::CloseOutput << file << page << FailureCause::NotConfirmed
         << "The page was replaced by the new one, but the system could not confirm";
-    QTest::newRow("quota or full disk")
-        << "WriteLine" << page << int(FailureCause::NoSpace) << "Make room on the disk";
+    QTest::newRow("quota or full disk") << Operation::WriteLine << file << page
+                                        << FailureCause::NoSpace << "Make room on the disk";
     QTest::newRow("a link on the way to the folder")
-        << "DeleteFiles" << folder << int(FailureCause::IsALink)
+        << Operation::DeleteFiles << inFolder << folder << FailureCause::IsALink
         << "never changes anything through a link";
     QTest::newRow("Program Files on Windows")
-        << "MakeFolder" << folder << int(FailureCause::AdministratorsOnly)
+        << Operation::MakeFolder << inFolder << folder << FailureCause::AdministratorsOnly
         << "Windows lets only an administrator create or change folders in Program Files. "
            "Start the editor once with \"Run as administrator\"";
     QTest::newRow("a file deleted that stays")
-        << "DeleteFiles" << page << int(FailureCause::StillThere)
+        << Operation::DeleteFiles << file << page << FailureCause::StillThere
         << "Another program may have the file open, or you may not change the folder.";
     QTest::newRow("a folder not there is created, not changed")
-        << "MakeFolder" << folder << denied << "The folder could not be created.";
-    QTest::newRow("a folder removed") << "RemoveFolder" << folder << int(FailureCause::NotEmpty)
+        << Operation::MakeFolder << inFolder << folder << denied
+        << "The folder could not be created.";
+    QTest::newRow("a folder removed") << Operation::RemoveFolder << inFolder << folder
+                                      << FailureCause::NotEmpty
                                       << "The folder could not be removed.";
-    QTest::newRow("folder not to be made") << "MakeFolder"
-                                           << "c:\\Program Files\\Orvak HTML editor" << denied
-                                           << "Check the permissions of the folder";
+    QTest::newRow("folder not to be made, named without a backslash")
+        << Operation::MakeFolder << inFolder << "c:\\Program Files\\Orvak HTML editor" << denied
+        << "Check the permissions of the folder";
 }
 
 void FailureReportTest::wayOut()
 {
-    QFETCH(QString, operation);
+    QFETCH(Operation, operation);
+    QFETCH(SubjectKind, kind);
     QFETCH(QString, subject);
-    QFETCH(int, cause);
+    QFETCH(FailureCause, cause);
     QFETCH(QString, says);
     const QString host = "/home/someone/.local/share/orvak-html-editor/drive_c/x";
     const Message message = describeFailure(
-        PlatformError(operation, subject, host, FailureCause(cause), "Permission denied"),
+        PlatformError(operation, kind, subject, host, cause, "Permission denied"),
         "Save HTML page");
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QCOMPARE(message.prompt.count(subject), 1);
     QCOMPARE(message.prompt.count(QDir::toNativeSeparators(host)), 1);
     // Only a save that did not replace the page says that the earlier one is unchanged.
     QCOMPARE(message.prompt.contains("Any earlier saved file is unchanged"),
-             (operation == u"OpenForOutput" || operation == u"WriteLine" ||
-              operation == u"CloseOutput") &&
-                 FailureCause(cause) != FailureCause::NotConfirmed);
+             (operation == Operation::OpenForOutput || operation == Operation::WriteLine ||
+              operation == Operation::CloseOutput) &&
+                 cause != FailureCause::NotConfirmed);
 }
 
 void FailureReportTest::reasonEndsInOneFullStop_data()
@@ -95,7 +102,8 @@ void FailureReportTest::reasonEndsInOneFullStop()
     QFETCH(QString, reason);
     QFETCH(QString, says);
     const Message message = describeFailure(
-        PlatformError("CloseOutput", "c:\\x.html", "/x.html", FailureCause::Other, reason),
+        PlatformError(Operation::CloseOutput, SubjectKind::File, "c:\\x.html", "/x.html",
+                      FailureCause::Other, reason),
         "Save HTML page");
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QVERIFY(!message.prompt.contains(".."));
@@ -118,7 +126,8 @@ void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce()
     QFETCH(QString, subject);
     QFETCH(QString, host);
     const Message message = describeFailure(
-        PlatformError("OpenForOutput", subject, host, FailureCause::AccessDenied, "Access denied"),
+        PlatformError(Operation::OpenForOutput, SubjectKind::File, subject, host,
+                      FailureCause::AccessDenied, "Access denied"),
         "Save HTML page");
     QCOMPARE(message.prompt.count(subject), 1);
     QVERIFY2(!message.prompt.contains("on this computer"), qPrintable(message.prompt));
@@ -142,8 +151,8 @@ void FailureReportTest::aFolderLeftFullNamesNoButtonJustPressed()
     QFETCH(QString, button);
     QFETCH(QString, says);
     const Message message = describeFailure(
-        PlatformError("RemoveFolder", "c:\\program files\\Orvak HTML editor\\", QString(),
-                      FailureCause::NotEmpty, "the folder still holds pictures\\"),
+        PlatformError(Operation::RemoveFolder, SubjectKind::Folder,
+                      "c:\\program files\\Orvak HTML editor\\", QString(), FailureCause::NotEmpty, "the folder still holds pictures\\"),
         button);
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QVERIFY2(message.prompt.contains("Reason: the folder still holds pictures\\."),

@@ -3,13 +3,31 @@
 
 namespace orvak::test {
 
+std::optional<Operation> operationNamed(const QString& name)
+{
+    for (const Operation operation :
+         {Operation::LaunchCommand, Operation::OpenForOutput, Operation::WriteLine,
+          Operation::CloseOutput, Operation::MakeFolder, Operation::RemoveFolder,
+          Operation::DeleteFiles}) {
+        if (operationName(operation) == name)
+            return operation;
+    }
+    return std::nullopt;
+}
+
 void RecordingPlatform::record(const QString& operation, const QString& arguments)
 {
     calls << (arguments.isEmpty() ? operation : operation + QLatin1Char(' ') + arguments);
-    if (operation == failingOperation) {
-        throw PlatformError(operation, arguments, QString(), failureCause,
-                            QStringLiteral("made to fail"));
-    }
+    if (!failingOperation || operation != operationName(*failingOperation))
+        return;
+    const SubjectKind kind = *failingOperation == Operation::LaunchCommand ? SubjectKind::CommandLine
+                             : *failingOperation == Operation::DeleteFiles  ? SubjectKind::Pattern
+                             : *failingOperation == Operation::MakeFolder ||
+                                     *failingOperation == Operation::RemoveFolder
+                                 ? SubjectKind::Folder
+                                 : SubjectKind::File;
+    throw PlatformError(*failingOperation, kind, arguments, QString(), failureCause,
+                        QStringLiteral("made to fail"));
 }
 
 int RecordingPlatform::ShowMessage(const QString& prompt, int flags, const QString& title)
@@ -30,11 +48,6 @@ void RecordingPlatform::LaunchCommand(const QString& commandLine, int windowStat
 void RecordingPlatform::OpenForOutput(const QString& path)
 {
     record(QStringLiteral("OpenForOutput"), path);
-}
-
-void RecordingPlatform::WriteLine(const QString& text)
-{
-    record(QStringLiteral("WriteLine"), text);
 }
 
 void RecordingPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces)

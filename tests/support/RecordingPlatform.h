@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace orvak::test {
 
@@ -15,8 +16,8 @@ class RecordingPlatform : public Platform {
 public:
     // Answers for the coming Yes/No boxes, in order; when they run out, Yes.
     QList<int> answers;
-    // The operation that fails, by name, with this cause; empty for none.
-    QString failingOperation;
+    // The operation that fails, with this cause; none when empty.
+    std::optional<Operation> failingOperation;
     FailureCause failureCause = FailureCause::Other;
 
     QStringList calls;
@@ -24,7 +25,6 @@ public:
     int ShowMessage(const QString& prompt, int flags, const QString& title) override;
     void LaunchCommand(const QString& commandLine, int windowState) override;
     void OpenForOutput(const QString& path) override;
-    void WriteLine(const QString& text) override;
     void WriteLineInPieces(const std::vector<QStringView>& pieces) override;
     void CloseOutput() override;
     void MakeFolder(const QString& path) override;
@@ -35,5 +35,8 @@ public:
 private:
     void record(const QString& operation, const QString& arguments = QString());
 };
+
+// The operation of that name in the platform interface; none for another name.
+std::optional<Operation> operationNamed(const QString& name);
 
 } // namespace orvak::test
