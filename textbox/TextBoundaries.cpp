@@ -1,48 +1,91 @@
 // Clusters and words of a line, found with Qt's Unicode rules in a window around the place.
 #include "TextBoundaries.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
-#include <vector>
 
 namespace orvak {
 namespace {
 
-constexpr qsizetype kWindow = 256;
-
 using Kind = TextBoundaries::Kind;
+using Window = UnicodeWindows::Window;
 
-// The boundaries of one kind inside text[from, to), both ends included.
-std::vector<qsizetype> boundariesIn(QTextBoundaryFinder::BoundaryType type, const TextStore& text,
-                                    qsizetype from, qsizetype to,
-                                    std::vector<bool>* wordStarts = nullptr)
+// Whether a character's rules look past it, back or ahead over a whole run: a mark, a format
+// character or a joiner (which join what is before them), a regional indicator (paired from
+// the start of its run), an emoji modifier.
+bool joins(char32_t code)
 {
-    QString scratch;
-    const QStringView window = text.view(from, to - from, &scratch);
-    QTextBoundaryFinder finder(type, window.data(), window.size());
-    std::vector<qsizetype> found;
-    for (qsizetype at = 0; at != -1; at = finder.toNextBoundary()) {
-        found.push_back(from + at);
-        if (wordStarts)
-            wordStarts->push_back(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    if ((code >= 0x1F1E6 && code <= 0x1F1FF) || (code >= 0x1F3FB && code <= 0x1F3FF))
+        return true;
+    switch (QChar::category(code)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
     }
-    return found;
 }
 
 } // namespace
+
+bool UnicodeWindows::standsApart(qsizetype at) const
+{
+    const QChar after = m_text.at(at);
+    const QChar before = m_text.at(at - 1);
+    if (after.isLowSurrogate() && before.isHighSurrogate())
+        return false; // inside a character
+    const char32_t afterCode =
+        after.isHighSurrogate() && at + 1 < m_to && m_text.at(at + 1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(after, m_text.at(at + 1))
+            : after.unicode();
+    const char32_t beforeCode =
+        before.isLowSurrogate() && at - 2 >= m_from && m_text.at(at - 2).isHighSurrogate()
+            ? QChar::surrogateToUcs4(m_text.at(at - 2), before)
+            : before.unicode();
+    return !joins(afterCode) && !joins(beforeCode);
+}
+
+UnicodeWindows::Window UnicodeWindows::window(qsizetype at, qsizetype reach) const
+{
+    Window window;
+    window.last = reach >= kFarthest;
+    window.start = std::max(m_from, at - reach);
+    window.end = std::min(m_to, at + reach);
+    // Each edge inside the stretch moved out to where the rules need nothing across it.
+    const qsizetype lowest = std::max(m_from, at - kFarthest);
+    const qsizetype highest = std::min(m_to, at + kFarthest);
+    while (window.start > lowest && !standsApart(window.start))
+        --window.start;
+    while (window.end < highest && !standsApart(window.end))
+        ++window.end;
+
+    QString scratch;
+    const QStringView piece = m_text.view(window.start, window.end - window.start, &scratch);
+    QTextBoundaryFinder finder(m_type, piece.data(), piece.size());
+    for (qsizetype found = 0; found != -1; found = finder.toNextBoundary()) {
+        window.boundaries.push_back(window.start + found);
+        window.startsItem.push_back(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    }
+    // Clusters are decided by the two characters around a place; words by a character or
+    // two more (a letter after a full stop); sentences and line breaks further.
+    const qsizetype margin = m_type == QTextBoundaryFinder::Grapheme ? 1
+                             : m_type == QTextBoundaryFinder::Word   ? 8
+                                                                     : kMargin;
+    window.trustedFrom = window.start == m_from ? m_from : window.start + margin;
+    window.trustedTo = window.end == m_to ? m_to : window.end - margin;
+    return window;
+}
 
 qsizetype TextBoundaries::nextCluster(qsizetype at) const
 {
     if (at >= m_to)
         return m_to;
-    for (qsizetype window = kWindow;; window *= 4) {
-        const qsizetype start = std::max(m_from, at - window);
-        const qsizetype end = std::min(m_to, at + window);
-        const auto found = boundariesIn(QTextBoundaryFinder::Grapheme, m_text, start, end);
-        const auto next = std::upper_bound(found.begin(), found.end(), at);
-        if (*next < end || end == m_to)
-            return *next;
-    }
+    return m_clusters.around(at, [&](const Window& window) -> std::optional<qsizetype> {
+        const qsizetype next =
+            *std::upper_bound(window.boundaries.begin(), window.boundaries.end(), at);
+        return window.trusted(next) ? std::optional(next) : std::nullopt;
+    });
 }
 
 qsizetype TextBoundaries::onCluster(qsizetype at, bool up) const
@@ -58,25 +101,19 @@ qsizetype TextBoundaries::previousCluster(qsizetype at) const
 {
     if (at <= m_from)
         return m_from;
-    for (qsizetype window = kWindow;; window *= 4) {
-        const qsizetype start = std::max(m_from, at - window);
-        const qsizetype end = std::min(m_to, at + window);
-        const auto found = boundariesIn(QTextBoundaryFinder::Grapheme, m_text, start, end);
-        const auto previous = std::lower_bound(found.begin(), found.end(), at) - 1;
-        if (*previous > start || start == m_from)
-            return *previous;
-    }
+    return m_clusters.around(at, [&](const Window& window) -> std::optional<qsizetype> {
+        const qsizetype previous =
+            *(std::lower_bound(window.boundaries.begin(), window.boundaries.end(), at) - 1);
+        return window.trusted(previous) ? std::optional(previous) : std::nullopt;
+    });
 }
 
 TextBoundaries::Run TextBoundaries::runAround(qsizetype at, bool before) const
 {
-    for (qsizetype window = kWindow;; window *= 4) {
-        const qsizetype start = std::max(m_from, at - window);
-        const qsizetype end = std::min(m_to, at + window);
-        std::vector<bool> wordStarts;
-        const auto found = boundariesIn(QTextBoundaryFinder::Word, m_text, start, end, &wordStarts);
+    return m_words.around(at, [&](const Window& window) -> std::optional<Run> {
+        const std::vector<qsizetype>& found = window.boundaries;
         const auto kindOf = [&](size_t segment) {
-            if (wordStarts[segment])
+            if (window.startsItem[segment])
                 return Kind::Word;
             for (qsizetype i = found[segment]; i < found[segment + 1]; ++i) {
                 if (!m_text.at(i).isSpace())
@@ -100,10 +137,11 @@ TextBoundaries::Run TextBoundaries::runAround(qsizetype at, bool before) const
                 ++last;
         }
         const Run run{found[first], found[last + 1], kind};
-        // A run that touches the window's edge may go on past it.
-        if ((run.start > start || start == m_from) && (run.end < end || end == m_to))
+        // A run whose ends the window's edges may have decided may go on past them.
+        if (window.trusted(run.start) && window.trusted(run.end))
             return run;
-    }
+        return std::nullopt;
+    });
 }
 
 TextBoundaries::Run TextBoundaries::runAt(qsizetype at) const

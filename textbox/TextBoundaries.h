@@ -2,16 +2,80 @@
 
 #include "TextStore.h"
 
+#include <QTextBoundaryFinder>
+#include <optional>
+#include <vector>
+
 namespace orvak {
 
-// Grapheme clusters and words of one line of the text, found with Qt's Unicode rules
-// (QTextBoundaryFinder) in a window around the place asked about, so that the cost does not
-// grow with the line. The window grows until the answer lies inside it.
+// The boundaries of one kind in a window of a stretch of the text (UnicodeWindows).
+struct BoundaryWindow {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    // Every boundary in [start, end], both included, and whether each starts an item (a
+    // word, for word boundaries).
+    std::vector<qsizetype> boundaries;
+    std::vector<bool> startsItem;
+    // Boundaries in [trustedFrom, trustedTo] are those the rules find over the stretch.
+    qsizetype trustedFrom = 0;
+    qsizetype trustedTo = 0;
+    // The last window: the answer is to be taken from it, trusted or not.
+    bool last = false;
+    bool trusted(qsizetype at) const { return last || (at >= trustedFrom && at <= trustedTo); }
+};
+
+// Qt's Unicode rules (QTextBoundaryFinder) over a window of the stretch text[from, to) around
+// the place asked about, so that the cost does not grow with the stretch. Each window edge
+// inside the stretch stands where the rules need nothing across it: not beside a mark, a
+// format character, a joiner or a regional indicator, whose rules look back or ahead over
+// whole runs of them. Boundaries closer to an edge than the kind's margin are not trusted,
+// for the rules may look that far past a place to decide about it: none for clusters, a few
+// characters for words, kMargin for sentences and line breaks. A window grows fourfold
+// until the answer is trusted, to kFarthest each way at most; there an answer is cut.
+class UnicodeWindows {
+public:
+    static constexpr qsizetype kFirstWindow = 256;
+    static constexpr qsizetype kFarthest = qsizetype(1) << 16;
+    static constexpr qsizetype kMargin = 64;
+    using Window = BoundaryWindow;
+
+    UnicodeWindows(QTextBoundaryFinder::BoundaryType type, const TextStore& text, qsizetype from,
+                   qsizetype to)
+        : m_type(type), m_text(text), m_from(from), m_to(to)
+    {}
+
+    // The first answer `look` gives for the windows around `at`, each larger than the last.
+    template <typename Look>
+    auto around(qsizetype at, Look look) const -> typename decltype(look(Window{}))::value_type
+    {
+        for (qsizetype reach = kFirstWindow;; reach *= 4) {
+            const auto answer = look(window(at, reach));
+            if (answer)
+                return *answer;
+        }
+    }
+
+private:
+    Window window(qsizetype at, qsizetype reach) const;
+    // Whether the rules decide about places on either side of `at` each by what lies on its
+    // own side, as far as the margin.
+    bool standsApart(qsizetype at) const;
+
+    QTextBoundaryFinder::BoundaryType m_type;
+    const TextStore& m_text;
+    qsizetype m_from;
+    qsizetype m_to;
+};
+
+// Grapheme clusters and words of one line of the text, found in windows around the place
+// asked about (UnicodeWindows).
 class TextBoundaries {
 public:
     // The line is text[from, to).
     TextBoundaries(const TextStore& text, qsizetype from, qsizetype to)
-        : m_text(text), m_from(from), m_to(to)
+        : m_text(text), m_from(from), m_to(to),
+          m_clusters(QTextBoundaryFinder::Grapheme, text, from, to),
+          m_words(QTextBoundaryFinder::Word, text, from, to)
     {}
 
     // The cluster boundary after `at`, or before it; the line's end or start at most.
@@ -45,6 +109,8 @@ private:
     const TextStore& m_text;
     qsizetype m_from;
     qsizetype m_to;
+    UnicodeWindows m_clusters;
+    UnicodeWindows m_words;
 };
 
 } // namespace orvak

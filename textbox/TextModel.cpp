@@ -1,6 +1,8 @@
 // The text's lines and how each wraps into rows at the box's width, kept up edit by edit.
 #include "TextModel.h"
 
+#include "TextBoundaries.h"
+
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace {
 constexpr size_t kCachedLines = 8;
 // How far the Unicode rules may look past a place to decide about it, and so how far
 // around an edit the rows are wrapped again.
-constexpr qsizetype kLookaround = 64;
+constexpr qsizetype kLookaround = UnicodeWindows::kMargin;
 
 // Whether a character of the basic plane is a cluster of its own beside any other such
 // character. Below U+0300 all are (the carriage return, which joins a line feed, never stands
@@ -56,11 +58,11 @@ bool hangs(QChar ch)
 } // namespace
 
 // Boundaries of one kind over a stretch of the text, found with Qt's Unicode rules a piece at
-// a time. A piece starts at a boundary of its kind, where the rules need nothing before it;
+// a time going forward, as wrapping asks for them. A piece starts at a boundary of its kind, where the rules need nothing before it;
 // a line feed is one for both kinds, so a piece may hold many short lines.
-class TextModel::Pieces {
+class TextModel::BoundaryScan {
 public:
-    Pieces(QTextBoundaryFinder::BoundaryType type, const TextStore& text, qsizetype limit)
+    BoundaryScan(QTextBoundaryFinder::BoundaryType type, const TextStore& text, qsizetype limit)
         : m_type(type), m_text(text), m_limit(limit)
     {}
 
@@ -128,8 +130,8 @@ struct TextModel::Finders {
         : clusters(QTextBoundaryFinder::Grapheme, text, limit),
           lines(QTextBoundaryFinder::Line, text, limit)
     {}
-    Pieces clusters;
-    Pieces lines;
+    BoundaryScan clusters;
+    BoundaryScan lines;
 };
 
 TextModel::TextModel() : m_text(std::make_unique<TextStore>())

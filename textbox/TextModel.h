@@ -151,7 +151,7 @@ public:
 
 private:
     Rows replace(qsizetype position, qsizetype removed, QStringView inserted, const QString* whole);
-    class Pieces;
+    class BoundaryScan;
     struct Finders;
     static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
     static constexpr size_t kNoRow = std::numeric_limits<size_t>::max();

@@ -8,14 +8,6 @@
 #include <optional>
 
 namespace orvak {
-namespace {
-
-// Unicode's word and sentence rules look a little way past a place to decide about it: a
-// boundary found this close to a window's edge inside the text may be the window's doing.
-constexpr qsizetype kContext = 64;
-constexpr qsizetype kFirstWindow = 256;
-
-} // namespace
 
 TextUnits::Range TextUnits::at(qsizetype offset, Unit unit) const
 {
@@ -89,43 +81,29 @@ TextUnits::Range TextUnits::between(qsizetype offset, bool words) const
 {
     const TextStore& text = m_model.text();
     const qsizetype size = text.size();
-    std::optional<qsizetype> start;
-    std::optional<qsizetype> end;
-    QString scratch;
-    for (qsizetype window = kFirstWindow; !start || !end; window *= 4) {
-        const qsizetype from = std::max<qsizetype>(0, offset - window);
-        const qsizetype to = std::min(size, offset + window);
-        const QStringView piece = text.view(from, to - from, &scratch);
-        QTextBoundaryFinder finder(words ? QTextBoundaryFinder::Word
-                                         : QTextBoundaryFinder::Sentence,
-                                   piece.data(), piece.size());
-        const qsizetype trustedFrom = from == 0 ? 0 : from + kContext;
-        const qsizetype trustedTo = to == size ? size : to - kContext;
-        std::optional<qsizetype> last;
-        std::optional<qsizetype> next;
-        for (qsizetype found = 0; found != -1 && !next; found = finder.toNextBoundary()) {
-            const qsizetype at = from + found;
-            if (at < trustedFrom || at > trustedTo ||
-                (words && !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)))
-                continue;
-            if (at <= offset)
-                last = at;
-            else
-                next = at;
+    const UnicodeWindows windows(words ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence,
+                                 text, 0, size);
+    using Window = UnicodeWindows::Window;
+    // The boundaries that count: for words, those that start one; the text's ends.
+    const auto counts = [&](const Window& window, size_t i) {
+        const qsizetype at = window.boundaries[i];
+        return window.trusted(at) && (!words || window.startsItem[i] || at == 0 || at == size);
+    };
+    const qsizetype start = windows.around(offset, [&](const Window& window) -> std::optional<qsizetype> {
+        for (size_t i = window.boundaries.size(); i-- > 0;) {
+            if (window.boundaries[i] <= offset && counts(window, i))
+                return window.boundaries[i];
         }
-        // A window that reaches the text's edge has found all there is on that side.
-        if (!last && from == 0)
-            last = 0;
-        if (!next && to == size)
-            next = size;
-        if (window >= kFarthest) {
-            last = last.value_or(from);
-            next = next.value_or(to);
+        return window.last ? std::optional(window.start) : std::nullopt;
+    });
+    const qsizetype end = windows.around(offset, [&](const Window& window) -> std::optional<qsizetype> {
+        for (size_t i = 0; i < window.boundaries.size(); ++i) {
+            if (window.boundaries[i] > offset && counts(window, i))
+                return window.boundaries[i];
         }
-        start = start ? start : last;
-        end = end ? end : next;
-    }
-    return {*start, *end};
+        return window.last ? std::optional(window.end) : std::nullopt;
+    });
+    return {start, end};
 }
 
 } // namespace orvak

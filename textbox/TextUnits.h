@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextBoundaries.h"
 #include "TextModel.h"
 
 namespace orvak {
@@ -19,7 +20,7 @@ public:
         qsizetype end;
         bool operator==(const Range&) const = default;
     };
-    static constexpr qsizetype kFarthest = qsizetype(1) << 16;
+    static constexpr qsizetype kFarthest = UnicodeWindows::kFarthest;
 
     explicit TextUnits(const TextModel& model) : m_model(model) {}
 
