@@ -63,9 +63,12 @@ UnicodeWindows::Window UnicodeWindows::window(qsizetype at, qsizetype reach) con
     QString scratch;
     const QStringView piece = m_text.view(window.start, window.end - window.start, &scratch);
     QTextBoundaryFinder finder(m_type, piece.data(), piece.size());
+    // Only words are told apart by whether a boundary starts one.
+    const bool items = m_type == QTextBoundaryFinder::Word;
     for (qsizetype found = 0; found != -1; found = finder.toNextBoundary()) {
         window.boundaries.push_back(window.start + found);
-        window.startsItem.push_back(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+        window.startsItem.push_back(items &&
+                                    (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem));
     }
     // Clusters are decided by the two characters around a place; words by a character or
     // two more (a letter after a full stop); sentences and line breaks further.

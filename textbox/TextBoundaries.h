@@ -12,8 +12,8 @@ namespace orvak {
 struct BoundaryWindow {
     qsizetype start = 0;
     qsizetype end = 0;
-    // Every boundary in [start, end], both included, and whether each starts an item (a
-    // word, for word boundaries).
+    // Every boundary in [start, end], both included, and, for word boundaries, whether each
+    // starts a word.
     std::vector<qsizetype> boundaries;
     std::vector<bool> startsItem;
     // Boundaries in [trustedFrom, trustedTo] are those the rules find over the stretch.

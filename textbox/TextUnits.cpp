@@ -89,21 +89,26 @@ TextUnits::Range TextUnits::between(qsizetype offset, bool words) const
         const qsizetype at = window.boundaries[i];
         return window.trusted(at) && (!words || window.startsItem[i] || at == 0 || at == size);
     };
-    const qsizetype start = windows.around(offset, [&](const Window& window) -> std::optional<qsizetype> {
-        for (size_t i = window.boundaries.size(); i-- > 0;) {
-            if (window.boundaries[i] <= offset && counts(window, i))
-                return window.boundaries[i];
+    // Both ends from one window: the last boundary that counts at or before the place, and
+    // the first after it.
+    return windows.around(offset, [&](const Window& window) -> std::optional<Range> {
+        const auto after = std::upper_bound(window.boundaries.begin(), window.boundaries.end(),
+                                            offset);
+        std::optional<qsizetype> start;
+        for (auto i = after; !start && i != window.boundaries.begin();) {
+            --i;
+            if (counts(window, size_t(i - window.boundaries.begin())))
+                start = *i;
         }
-        return window.last ? std::optional(window.start) : std::nullopt;
-    });
-    const qsizetype end = windows.around(offset, [&](const Window& window) -> std::optional<qsizetype> {
-        for (size_t i = 0; i < window.boundaries.size(); ++i) {
-            if (window.boundaries[i] > offset && counts(window, i))
-                return window.boundaries[i];
+        std::optional<qsizetype> end;
+        for (auto i = after; !end && i != window.boundaries.end(); ++i) {
+            if (counts(window, size_t(i - window.boundaries.begin())))
+                end = *i;
         }
-        return window.last ? std::optional(window.end) : std::nullopt;
+        if (window.last)
+            return Range{start.value_or(window.start), end.value_or(window.end)};
+        return start && end ? std::optional(Range{*start, *end}) : std::nullopt;
     });
-    return {start, end};
 }
 
 } // namespace orvak
