@@ -237,46 +237,40 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    std::vector<qsizetype> idle, lines, jumps, rows, whole, whileSet, pastes;
-    std::vector<qsizetype>* into = &idle;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--lines")
-            into = &lines;
-        else if (argument == "--jump")
-            into = &jumps;
-        else if (argument == "--rows")
-            into = &rows;
-        else if (argument == "--whole")
-            into = &whole;
-        else if (argument == "--while-set")
-            into = &whileSet;
-        else if (argument == "--paste")
-            into = &pastes;
-        else
-            into->push_back(argument.toLongLong());
+    // Each measurement, the flag that names its sizes, and the sizes it takes without any.
+    struct Measurement {
+        const char* flag;
+        void (*run)(qsizetype);
+        std::vector<qsizetype> sizes;
+    };
+    std::vector<Measurement> measurements{
+        {"", idleWrap, {50, 100, 300}},
+        {"--lines", manyLines, {1'000'000, 10'000'000}},
+        {"--jump", keyAfterJump, {100, 300}},
+        {"--rows", farRows, {10'000'000}},
+        {"--whole", wholeKeys, {64}},
+        {"--while-set", keysWhileSet, {300}},
+        {"--paste", bigPaste, {}},
+    };
+    if (argc > 1) {
+        for (Measurement& measurement : measurements)
+            measurement.sizes.clear();
+        Measurement* into = &measurements.front();
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray argument(argv[i]);
+            const auto named = std::find_if(measurements.begin(), measurements.end(),
+                                            [&](const Measurement& measurement) {
+                                                return argument == measurement.flag;
+                                            });
+            if (named != measurements.end())
+                into = &*named;
+            else
+                into->sizes.push_back(argument.toLongLong());
+        }
     }
-    if (argc == 1) {
-        idle = {50, 100, 300};
-        lines = {1'000'000, 10'000'000};
-        jumps = {100, 300};
-        rows = {10'000'000};
-        whole = {64};
-        whileSet = {300};
+    for (const Measurement& measurement : measurements) {
+        for (const qsizetype size : measurement.sizes)
+            measurement.run(size);
     }
-    for (const qsizetype mib : idle)
-        idleWrap(mib);
-    for (const qsizetype count : lines)
-        manyLines(count);
-    for (const qsizetype mib : jumps)
-        keyAfterJump(mib);
-    for (const qsizetype count : rows)
-        farRows(count);
-    for (const qsizetype mib : whole)
-        wholeKeys(mib);
-    for (const qsizetype mib : whileSet)
-        keysWhileSet(mib);
-    for (const qsizetype mib : pastes)
-        bigPaste(mib);
     return 0;
 }
