@@ -305,6 +305,21 @@ void TextDocumentTest::lineBreaksBecomeOne_data()
         << QString::fromUtf16(u"a\u2028b\u2029c") << "a\nb\nc";
     QTest::newRow("LF CR is two") << "a\n\rb"
                                   << "a\n\nb";
+    // The text is looked through a block of 32 units at a time, then unit by unit: a break
+    // first, last, at either side of a block's edge, and in the units after the last block.
+    const QString letters = QString("x").repeated(100);
+    for (const qsizetype at : {0, 31, 32, 33, 63, 64, 95, 96, 99}) {
+        for (const auto& [name, lineBreak] :
+             {std::pair{"CR", QString("\r")}, std::pair{"CR LF", QString("\r\n")},
+              std::pair{"U+2028", QString(QChar(0x2028))},
+              std::pair{"U+2029", QString(QChar(0x2029))}}) {
+            QString given = letters;
+            given.insert(at, lineBreak);
+            QString kept = letters;
+            kept.insert(at, u'\n');
+            QTest::addRow("%s at %lld of 100", name, (long long)at) << given << kept;
+        }
+    }
 }
 
 void TextDocumentTest::lineBreaksBecomeOne()

@@ -5,11 +5,38 @@
 namespace orvak {
 namespace {
 
+// Where the first line break other than '\n' stands (a CR, U+2028 or U+2029), or -1. One
+// pass, a block of units at a time with no branch inside it (which the compiler turns into
+// vector instructions): a pasted text of hundreds of megabytes is read once, not thrice.
+qsizetype firstOtherBreak(QStringView text)
+{
+    const auto isOther = [](char16_t unit) {
+        return unsigned(unit == u'\r') | unsigned((unit & 0xFFFE) == 0x2028);
+    };
+    const char16_t* const units = text.utf16();
+    constexpr qsizetype kBlock = 32;
+    qsizetype at = 0;
+    for (; at + kBlock <= text.size(); at += kBlock) {
+        unsigned any = 0;
+        for (qsizetype i = 0; i < kBlock; ++i)
+            any |= isOther(units[at + i]);
+        if (any)
+            break;
+    }
+    for (; at < text.size(); ++at) {
+        if (isOther(units[at]))
+            return at;
+    }
+    return -1;
+}
+
 // Every line break of a given text (CR LF, a lone CR, U+2028, U+2029) as the one '\n' the
 // box keeps between lines.
 QString withLineFeeds(QString text)
 {
-    // Each is looked for first: a text without them is neither copied nor written.
+    // Looked for first: a text without them is neither copied nor written.
+    if (firstOtherBreak(text) < 0)
+        return text;
     if (text.contains(u'\r')) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
