@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
-#include <string_view>
 #include <cstdio>
 #include <vector>
 
@@ -152,6 +151,17 @@ void keysWhileSet(qsizetype mib)
                 (long long)mib, atEnd, atStart);
 }
 
+// One key, timed from its press until what it posted is done, printed with its name.
+void timedKey(HtmlBox& box, const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(&box, key, modifiers);
+    QCoreApplication::sendPostedEvents();
+    std::printf(" %s %.1f ms,", name, msSince(timer));
+    std::fflush(stdout);
+}
+
 // The keys that take in all of a one-line text, each timed from its press until what it
 // posted is done; then keys typed every 20 ms for two seconds while the idle work catches up.
 void wholeKeys(qsizetype mib)
@@ -161,12 +171,7 @@ void wholeKeys(qsizetype mib)
     idleUntilDone(*box, 900);
     std::printf("whole     %4lld MiB line:", (long long)mib);
     const auto timed = [&](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(box.get(), key, modifiers);
-        QCoreApplication::sendPostedEvents();
-        std::printf(" %s %.1f ms,", name, msSince(timer));
-        std::fflush(stdout);
+        timedKey(*box, name, key, modifiers);
     };
     timed("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
     timed("Ctrl+C", Qt::Key_C, Qt::ControlModifier);
@@ -214,19 +219,12 @@ void bigPaste(qsizetype mib)
         QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);
         idleUntilDone(*box, 900);
         std::printf("paste     %4lld MiB %s:", (long long)mib, lines ? "of lines" : "line    ");
-        for (const auto& [name, modifiers] :
-             {std::pair{"Ctrl+V", Qt::KeyboardModifiers(Qt::ControlModifier)},
-              std::pair{"Ctrl+Z", Qt::KeyboardModifiers(Qt::ControlModifier)},
-              std::pair{"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier}}) {
-            const Qt::Key key = std::string_view(name) == "Ctrl+V" ? Qt::Key_V : Qt::Key_Z;
-            QElapsedTimer timer;
-            timer.start();
-            QTest::keyClick(box.get(), key, modifiers);
-            QCoreApplication::sendPostedEvents();
-            std::printf(" %s %.1f ms,", name, msSince(timer));
-            std::fflush(stdout);
-            idleUntilDone(*box, 900);
-        }
+        timedKey(*box, "Ctrl+V", Qt::Key_V, Qt::ControlModifier);
+        idleUntilDone(*box, 900);
+        timedKey(*box, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        idleUntilDone(*box, 900);
+        timedKey(*box, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        idleUntilDone(*box, 900);
         std::printf(" %lld units\n", (long long)box->toPlainText().size());
     }
 }
