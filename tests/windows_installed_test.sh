@@ -36,8 +36,22 @@ wait_for() { # wait_for TITLE: the id of a window with exactly that title, withi
 }
 
 credits=$(wait_for creation) || { echo "FAIL: the first box did not show"; exit 1; }
-xdotool windowactivate --sync "$credits" key Return 2>/dev/null || xdotool key Return
-main=$(wait_for "HTML editor by Kestlow 1.2") || { echo "FAIL: the main window did not show"; exit 1; }
+# Return for the box: focused first (no window manager runs to activate it), and pressed
+# again while the box is still there, since a key sent before Wine gives it the focus is lost.
+main=""
+for _ in $(seq 12); do
+  if xdotool getwindowname "$credits" >/dev/null 2>&1; then
+    xdotool windowfocus --sync "$credits" 2>/dev/null
+    xdotool key Return 2>/dev/null
+  fi
+  for _ in $(seq 50); do
+    main=$(xdotool search --name '^HTML editor by Kestlow 1[.]2$' 2>/dev/null | head -n 1)
+    [ -n "$main" ] && break 2
+    kill -0 "$wine" 2>/dev/null || { echo "FAIL: the program ended"; exit 1; }
+    sleep 0.1
+  done
+done
+[ -n "$main" ] || { echo "FAIL: the main window did not show within 60 s of the first box"; exit 1; }
 sleep 1
 import -window "$main" "$screenshot" 2>/dev/null || import -window root "$screenshot"
 echo "windows_installed: the installed program shows its first box and its main window"
