@@ -40,10 +40,10 @@ void CaptionButton::paintEvent(QPaintEvent*)
         // scale whose rounding adds a pixel), it still ends inside the contents, never on the
         // frame, and the picture moves up into the padding as far as the frame lets it: a
         // caption is never cut.
-        const int needed = painter.fontMetrics()
-                               .boundingRect(QRect(0, 0, area.width(), QWIDGETSIZE_MAX), flags,
-                                             caption)
-                               .height();
+        const int needed =
+            painter.fontMetrics()
+                .boundingRect(QRect(0, 0, area.width(), QWIDGETSIZE_MAX), flags, caption)
+                .height();
         if (needed > area.height()) {
             const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
             area.setTop(area.bottom() + 1 - needed);

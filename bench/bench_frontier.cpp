@@ -256,10 +256,9 @@ int main(int argc, char* argv[])
         Measurement* into = &measurements.front();
         for (int i = 1; i < argc; ++i) {
             const QByteArray argument(argv[i]);
-            const auto named = std::find_if(measurements.begin(), measurements.end(),
-                                            [&](const Measurement& measurement) {
-                                                return argument == measurement.flag;
-                                            });
+            const auto named = std::find_if(
+                measurements.begin(), measurements.end(),
+                [&](const Measurement& measurement) { return argument == measurement.flag; });
             if (named != measurements.end())
                 into = &*named;
             else

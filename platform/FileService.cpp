@@ -187,9 +187,8 @@ void FileService::openForOutput(const QString& path)
         const FailureCause cause = causeAt(output->error(), m_drive.driveRoot(), host);
         const bool folder = cause == FailureCause::AccessDenied;
         throw PlatformError(operation, folder ? SubjectKind::Folder : SubjectKind::File,
-                            folder ? windowsParent(path) : path,
-                            folder ? hostParent(host) : host, cause,
-                            output->errorString());
+                            folder ? windowsParent(path) : path, folder ? hostParent(host) : host,
+                            cause, output->errorString());
     }
     m_output = std::move(output);
     m_outputPath = path;
@@ -200,8 +199,7 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
 {
     constexpr Operation operation = Operation::WriteLine;
     if (!m_output) {
-        throw PlatformError(operation, SubjectKind::File, QString(), QString(),
-                            FailureCause::Other,
+        throw PlatformError(operation, SubjectKind::File, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
     // Encoded a part at a time into two buffers that take turns: one is written, on a thread
@@ -270,8 +268,7 @@ void FileService::closeOutput()
 {
     constexpr Operation operation = Operation::CloseOutput;
     if (!m_output) {
-        throw PlatformError(operation, SubjectKind::File, QString(), QString(),
-                            FailureCause::Other,
+        throw PlatformError(operation, SubjectKind::File, QString(), QString(), FailureCause::Other,
                             QStringLiteral("no output file is open"));
     }
     if (m_output->commit(m_keptPermissions)) {
@@ -283,8 +280,7 @@ void FileService::closeOutput()
         const QString reason = m_output->errorString();
         m_output.reset();
         throw PlatformError(operation, SubjectKind::File, m_outputPath, m_outputHost,
-                            FailureCause::NotConfirmed,
-                            reason);
+                            FailureCause::NotConfirmed, reason);
     }
     failOutput(operation);
 }
@@ -352,8 +348,9 @@ void FileService::removeFolder(const QString& path)
         if (left.size() > kNamed)
             named += QStringLiteral(" and %1 more").arg(left.size() - kNamed);
         throw PlatformError(operation, SubjectKind::Folder, path, host, FailureCause::NotEmpty,
-                            left.isEmpty() ? QStringLiteral("the folder is not empty")
-                                           : QStringLiteral("the folder still holds %1").arg(named));
+                            left.isEmpty()
+                                ? QStringLiteral("the folder is not empty")
+                                : QStringLiteral("the folder still holds %1").arg(named));
     }
     throw PlatformError(operation, SubjectKind::Folder, path, host,
                         causeAt(error, m_drive.driveRoot(), host), reasonOf(error));
@@ -389,18 +386,18 @@ void FileService::deleteFiles(const QString& pattern)
     for (const fs::path& path : matching) {
         fs::remove(path, error);
         const QString name = shownName(path.filename());
-        if (error) {
+        const auto fail = [&](FailureCause cause, const QString& reason) {
             throw PlatformError(operation, SubjectKind::File, windowsFolder + name,
-                                folder + QLatin1Char('/') + name, causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
-        }
+                                folder + QLatin1Char('/') + name, cause, reason);
+        };
+        if (error)
+            fail(causeAt(error, m_drive.driveRoot(), folder), reasonOf(error));
         // Gone only when its name is: Wine reports a refused delete as done, and on Windows a
         // file another program holds open stays until that program closes it.
         std::error_code unknown;
         if (fs::symlink_status(path, unknown).type() != fs::file_type::not_found) {
-            throw PlatformError(operation, SubjectKind::File, windowsFolder + name,
-                                folder + QLatin1Char('/') + name, FailureCause::StillThere,
-                                QStringLiteral("the system reported the file deleted, but it is "
-                                               "still there"));
+            fail(FailureCause::StillThere,
+                 QStringLiteral("the system reported the file deleted, but it is still there"));
         }
     }
     if (matching.empty()) {

@@ -25,9 +25,8 @@ void Launcher::launch(const QString& commandLine, int windowState) const
         return;
     }
     // The host path in the system's spelling; a folder keeps its closing separator.
-    QString host =
-        QDir::toNativeSeparators(m_drive.hostPath(argument, Operation::LaunchCommand,
-                                                  SubjectKind::CommandLine));
+    QString host = QDir::toNativeSeparators(
+        m_drive.hostPath(argument, Operation::LaunchCommand, SubjectKind::CommandLine));
     if (argument.endsWith(QLatin1Char('\\')) && !host.endsWith(QDir::separator()))
         host += QDir::separator();
     startOpener(commandLine, host, windowState);

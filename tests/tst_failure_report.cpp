@@ -37,14 +37,14 @@ void FailureReportTest::wayOut_data()
                                     << "Check the permissions of the file";
     QTest::newRow("storage folder not writable") << Operation::OpenForOutput << inFolder << folder
                                                  << denied << "Check the permissions of the folder";
-    QTest::newRow("read-only disk") << Operation::CloseOutput << file << page
-                                    << FailureCause::ReadOnlyDisk
-                                    << "The storage folder is on a read-only disk";
+    QTest::newRow("read-only disk")
+        << Operation::CloseOutput << file << page << FailureCause::ReadOnlyDisk
+        << "The storage folder is on a read-only disk";
     QTest::newRow("page in place, the folder's flush failed")
         << Operation::CloseOutput << file << page << FailureCause::NotConfirmed
         << "The page was replaced by the new one, but the system could not confirm";
-    QTest::newRow("quota or full disk") << Operation::WriteLine << file << page
-                                        << FailureCause::NoSpace << "Make room on the disk";
+    QTest::newRow("quota or full disk")
+        << Operation::WriteLine << file << page << FailureCause::NoSpace << "Make room on the disk";
     QTest::newRow("a link on the way to the folder")
         << Operation::DeleteFiles << inFolder << folder << FailureCause::IsALink
         << "never changes anything through a link";
@@ -58,9 +58,9 @@ void FailureReportTest::wayOut_data()
     QTest::newRow("a folder not there is created, not changed")
         << Operation::MakeFolder << inFolder << folder << denied
         << "The folder could not be created.";
-    QTest::newRow("a folder removed") << Operation::RemoveFolder << inFolder << folder
-                                      << FailureCause::NotEmpty
-                                      << "The folder could not be removed.";
+    QTest::newRow("a folder removed")
+        << Operation::RemoveFolder << inFolder << folder << FailureCause::NotEmpty
+        << "The folder could not be removed.";
     QTest::newRow("folder not to be made, named without a backslash")
         << Operation::MakeFolder << inFolder << "c:\\Program Files\\Orvak HTML editor" << denied
         << "Check the permissions of the folder";
@@ -74,9 +74,9 @@ void FailureReportTest::wayOut()
     QFETCH(FailureCause, cause);
     QFETCH(QString, says);
     const QString host = "/home/someone/.local/share/orvak-html-editor/drive_c/x";
-    const Message message = describeFailure(
-        PlatformError(operation, kind, subject, host, cause, "Permission denied"),
-        "Save HTML page");
+    const Message message =
+        describeFailure(PlatformError(operation, kind, subject, host, cause, "Permission denied"),
+                        "Save HTML page");
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QCOMPARE(message.prompt.count(subject), 1);
     QCOMPARE(message.prompt.count(QDir::toNativeSeparators(host)), 1);
@@ -101,10 +101,10 @@ void FailureReportTest::reasonEndsInOneFullStop()
 {
     QFETCH(QString, reason);
     QFETCH(QString, says);
-    const Message message = describeFailure(
-        PlatformError(Operation::CloseOutput, SubjectKind::File, "c:\\x.html", "/x.html",
-                      FailureCause::Other, reason),
-        "Save HTML page");
+    const Message message =
+        describeFailure(PlatformError(Operation::CloseOutput, SubjectKind::File, "c:\\x.html",
+                                      "/x.html", FailureCause::Other, reason),
+                        "Save HTML page");
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QVERIFY(!message.prompt.contains(".."));
 }
@@ -125,10 +125,10 @@ void FailureReportTest::hostPathThatIsTheWindowsPathIsNamedOnce()
 {
     QFETCH(QString, subject);
     QFETCH(QString, host);
-    const Message message = describeFailure(
-        PlatformError(Operation::OpenForOutput, SubjectKind::File, subject, host,
-                      FailureCause::AccessDenied, "Access denied"),
-        "Save HTML page");
+    const Message message =
+        describeFailure(PlatformError(Operation::OpenForOutput, SubjectKind::File, subject, host,
+                                      FailureCause::AccessDenied, "Access denied"),
+                        "Save HTML page");
     QCOMPARE(message.prompt.count(subject), 1);
     QVERIFY2(!message.prompt.contains("on this computer"), qPrintable(message.prompt));
 }
@@ -150,10 +150,11 @@ void FailureReportTest::aFolderLeftFullNamesNoButtonJustPressed()
 {
     QFETCH(QString, button);
     QFETCH(QString, says);
-    const Message message = describeFailure(
-        PlatformError(Operation::RemoveFolder, SubjectKind::Folder,
-                      "c:\\program files\\Orvak HTML editor\\", QString(), FailureCause::NotEmpty, "the folder still holds pictures\\"),
-        button);
+    const Message message =
+        describeFailure(PlatformError(Operation::RemoveFolder, SubjectKind::Folder,
+                                      "c:\\program files\\Orvak HTML editor\\", QString(),
+                                      FailureCause::NotEmpty, "the folder still holds pictures\\"),
+                        button);
     QVERIFY2(message.prompt.contains(says), qPrintable(message.prompt));
     QVERIFY2(message.prompt.contains("Reason: the folder still holds pictures\\."),
              qPrintable(message.prompt));

@@ -26,7 +26,7 @@ QString trickyLine(quint32 seed, qsizetype size)
         QStringLiteral("1,000.5"),
         QStringLiteral("<p>"),
         QString::fromUtf16(u"e\u0301"),
-        QString::fromUtf16(u"\U0001F1EB\U0001F1F7"),                     // a flag
+        QString::fromUtf16(u"\U0001F1EB\U0001F1F7"),                       // a flag
         QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"), // a family
         QString::fromUtf16(u"\u0645\u0631\u062D\u0628\u0627"),
     };
@@ -63,7 +63,8 @@ struct WholeLine {
     }
     qsizetype nextCluster(qsizetype at) const
     {
-        return at >= text.size() ? text.size() : *std::upper_bound(clusters.begin(), clusters.end(), at);
+        return at >= text.size() ? text.size()
+                                 : *std::upper_bound(clusters.begin(), clusters.end(), at);
     }
     qsizetype previousCluster(qsizetype at) const
     {
@@ -82,8 +83,9 @@ struct WholeLine {
     // The run holding the unit at `probe`: a word, or a run of white space or of others.
     std::pair<qsizetype, qsizetype> run(qsizetype probe) const
     {
-        size_t first = size_t(std::upper_bound(segments.begin(), segments.end(), probe) -
-                              segments.begin()) - 1;
+        size_t first =
+            size_t(std::upper_bound(segments.begin(), segments.end(), probe) - segments.begin()) -
+            1;
         size_t last = first;
         const Kind kind = kindOf(first);
         if (kind != Kind::Word) {

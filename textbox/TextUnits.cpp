@@ -92,8 +92,8 @@ TextUnits::Range TextUnits::between(qsizetype offset, bool words) const
     // Both ends from one window: the last boundary that counts at or before the place, and
     // the first after it.
     return windows.around(offset, [&](const Window& window) -> std::optional<Range> {
-        const auto after = std::upper_bound(window.boundaries.begin(), window.boundaries.end(),
-                                            offset);
+        const auto after =
+            std::upper_bound(window.boundaries.begin(), window.boundaries.end(), offset);
         std::optional<qsizetype> start;
         for (auto i = after; !start && i != window.boundaries.begin();) {
             --i;

@@ -20,12 +20,12 @@ void RecordingPlatform::record(const QString& operation, const QString& argument
     calls << (arguments.isEmpty() ? operation : operation + QLatin1Char(' ') + arguments);
     if (!failingOperation || operation != operationName(*failingOperation))
         return;
-    const SubjectKind kind = *failingOperation == Operation::LaunchCommand ? SubjectKind::CommandLine
-                             : *failingOperation == Operation::DeleteFiles  ? SubjectKind::Pattern
-                             : *failingOperation == Operation::MakeFolder ||
-                                     *failingOperation == Operation::RemoveFolder
-                                 ? SubjectKind::Folder
-                                 : SubjectKind::File;
+    const SubjectKind kind =
+        *failingOperation == Operation::LaunchCommand ? SubjectKind::CommandLine
+        : *failingOperation == Operation::DeleteFiles ? SubjectKind::Pattern
+        : *failingOperation == Operation::MakeFolder || *failingOperation == Operation::RemoveFolder
+            ? SubjectKind::Folder
+            : SubjectKind::File;
     throw PlatformError(*failingOperation, kind, arguments, QString(), failureCause,
                         QStringLiteral("made to fail"));
 }
