@@ -22,12 +22,18 @@ folder="$drive/Program Files/Kestlow/Orvak HTML editor"
 storage="$drive/Program Files/Orvak HTML editor"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestlow Orvak HTML editor'
 shortcut() { find "$drive" -name "Orvak HTML editor.lnk" 2>/dev/null | head -n 1; }
+# Runs a Windows program and waits until Wine has nothing left running (an uninstaller hands
+# over to a copy of itself); the program's status in $status.
+run() {
+  "$@"
+  status=$?
+  /usr/lib/wine/wineserver -w
+}
 # From a prefix with no copy installed: a run cut short may have left one.
 rm -rf "$folder" "$storage" "$drive/Editors" "$drive/Tools" "$(shortcut)"
 "$wine" reg delete "$key" /f >/dev/null 2>&1
 
-"$wine" "${setups[0]}" /S
-/usr/lib/wine/wineserver -w
+run "$wine" "${setups[0]}" /S
 [ -f "$folder/bin/orvak-html-editor.exe" ] || fail "the program is not in $folder"
 [ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
 [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
@@ -103,21 +109,24 @@ if start_program; then
   if kill -0 "$program" 2>/dev/null; then
     "$wine" "${setups[0]}" >/dev/null 2>&1 &
     setup=$!
-    box=""
-    for _ in $(seq 300); do
-      box=$(xdotool search --name '^Orvak HTML editor Setup$' 2>/dev/null | head -n 1)
-      [ -n "$box" ] && break
-      sleep 0.1
-    done
-    [ -n "$box" ] || fail "the setup did not ask to close the open program"
-    # Focused (there is no window manager to activate it), then the key; within 30 s the
-    # setup has ended, or it did not take Cancel.
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    xdotool key Escape
-    for _ in $(seq 300); do
+    # The question, shown (the setup's own windows, not shown yet, bear the same title):
+    # focused, as no window manager runs to activate it, then Escape; again while the setup
+    # still asks, since a key sent before Wine gave the box the focus is lost. Within 30 s
+    # the setup has ended, or it did not take Cancel.
+    asked=""
+    until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ]; do
+      box=$(xdotool search --onlyvisible --name '^Orvak HTML editor Setup$' 2>/dev/null | head -n 1)
+      if [ -n "$box" ]; then
+        asked=yes
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        xdotool key Escape 2>/dev/null
+        sleep 0.5
+      fi
       kill -0 "$setup" 2>/dev/null || break
       sleep 0.1
     done
+    [ -n "$asked" ] || fail "the setup did not ask to close the open program"
     if kill -0 "$setup" 2>/dev/null; then
       fail "the setup's question did not take Cancel"
       kill "$setup"
@@ -134,8 +143,7 @@ stop_program
 # is replaced in place and the user's file stays. A setup of an older version than the one
 # installed stops, when silent, and changes nothing.
 printf 'echo mine\r\n' >"$folder/bin/my-script.cmd"
-"$wine" "${setups[0]}" /S
-/usr/lib/wine/wineserver -w
+run "$wine" "${setups[0]}" /S
 [ -f "$exe" ] || fail "the program is not there after a second install"
 [ "$(cat "$folder/bin/my-script.cmd" 2>/dev/null)" = $'echo mine\r' ] ||
   fail "a second install deleted a file of the user's"
@@ -143,9 +151,7 @@ printf 'echo mine\r\n' >"$folder/bin/my-script.cmd"
 written=$(stat -c %Y "$folder/uninstall.exe")
 listed=$(cd "$folder" && find . | sort | md5sum)
 sleep 1
-"$wine" "${setups[0]}" /S
-status=$?
-/usr/lib/wine/wineserver -w
+run "$wine" "${setups[0]}" /S
 [ "$status" -eq 2 ] || fail "a silent downgrade ended with status $status"
 unchanged "a silent downgrade"
 version=$(basename "${setups[0]}" | sed -n 's/^orvak-html-editor-\(.*\)-setup\.exe$/\1/p')
@@ -155,8 +161,7 @@ version=$(basename "${setups[0]}" | sed -n 's/^orvak-html-editor-\(.*\)-setup\.e
 # stays, alone), and the registration and the shortcut are the new copy's.
 cp "${setups[0]}" "$drive/orvak-setup.exe"
 other="$drive/Editors/Orvak"
-"$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Editors\Orvak'
-/usr/lib/wine/wineserver -w
+run "$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Editors\Orvak'
 [ -f "$other/bin/orvak-html-editor.exe" ] || fail "the program is not in the other folder"
 left=$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the copy before left or took more: $left"
@@ -169,8 +174,7 @@ rm -rf "$folder"
 # Uninstalled, it leaves the storage folder and its page alone.
 mkdir -p "$storage"
 printf 'my page\r\n' >"$storage/Orvakeditorpage.html"
-"$wine" "$other/uninstall.exe" /S
-/usr/lib/wine/wineserver -w
+run "$wine" "$other/uninstall.exe" /S
 [ ! -e "$other" ] || fail "the uninstaller left $(ls -A "$other")"
 # The folder above goes only when it is the company's: the setup cannot know it made it.
 [ -d "$drive/Editors" ] || fail "the uninstaller removed the folder above the program's"
@@ -189,27 +193,21 @@ short=$("$wine" cmd /c 'dir /x C:\' 2>/dev/null | tr -d '\r' |
 for target in 'C:\Program Files\Orvak HTML editor' 'C:\Program Files\Orvak HTML editor\.' \
   "C:\\$short\\Orvak HTML editor" 'c:\program files\orvak html editor\sub' \
   'C:\Program Files\\Orvak HTML editor\' 'C:\Program Files\Kestlow\..\Orvak HTML editor'; do
-  "$wine" cmd /c "C:\\orvak-setup.exe /S /D=$target"
-  status=$?
-  /usr/lib/wine/wineserver -w
+  run "$wine" cmd /c "C:\\orvak-setup.exe /S /D=$target"
   [ "$status" -eq 2 ] || fail "the setup took $target (status $status)"
   [ ! -e "$storage" ] || fail "the setup put files in the storage folder, given $target"
   rm -rf "$storage"
 done
 beside="$drive/Program Files/Orvak HTML editors"
-"$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Program Files\Orvak HTML editors'
-/usr/lib/wine/wineserver -w
+run "$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Program Files\Orvak HTML editors'
 [ -f "$beside/bin/orvak-html-editor.exe" ] || fail "the setup refused a folder beside the storage folder"
-"$wine" "$beside/uninstall.exe" /S
-/usr/lib/wine/wineserver -w
+run "$wine" "$beside/uninstall.exe" /S
 rm -rf "$beside"
 
 # A folder that holds files but not this program is refused: the setup adds nothing there.
 mkdir -p "$drive/Tools/bin"
 printf 'echo mine\r\n' >"$drive/Tools/bin/my-script.cmd"
-"$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Tools'
-status=$?
-/usr/lib/wine/wineserver -w
+run "$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Tools'
 [ "$status" -eq 2 ] || fail "the setup took a folder of the user's (status $status)"
 left=$(cd "$drive/Tools" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the setup changed a folder it refused: $left"
@@ -219,9 +217,7 @@ rm -rf "$drive/Tools" "$drive/orvak-setup.exe"
 # ends with status 2, what it had copied is removed again, and nothing is registered.
 mkdir -p "$folder/bin/Qt6Core.dll"
 : >"$folder/bin/orvak-html-editor.exe"
-"$wine" "${setups[0]}" /S
-status=$?
-/usr/lib/wine/wineserver -w
+run "$wine" "${setups[0]}" /S
 [ "$status" -eq 2 ] || fail "a setup that could not write a file ended with status $status"
 left=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./bin ./bin/Qt6Core.dll " ] || fail "a setup that could not write a file left: $left"
