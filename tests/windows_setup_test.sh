@@ -23,11 +23,15 @@ storage="$drive/Program Files/Orvak HTML editor"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestlow Orvak HTML editor'
 shortcut() { find "$drive" -name "Orvak HTML editor.lnk" 2>/dev/null | head -n 1; }
 # Runs a Windows program and waits until Wine has nothing left running (an uninstaller hands
-# over to a copy of itself); the program's status in $status.
+# over to a copy of itself); the program's status in $status, what it and Wine printed in
+# $said (shown with a status that was not expected).
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 run() {
-  "$@"
+  "$@" >"$output" 2>&1
   status=$?
   /usr/lib/wine/wineserver -w
+  said=$(tr -d '\r' <"$output")
 }
 # From a prefix with no copy installed: a run cut short may have left one.
 rm -rf "$folder" "$storage" "$drive/Editors" "$drive/Tools" "$(shortcut)"
@@ -152,7 +156,7 @@ written=$(stat -c %Y "$folder/uninstall.exe")
 listed=$(cd "$folder" && find . | sort | md5sum)
 sleep 1
 run "$wine" "${setups[0]}" /S
-[ "$status" -eq 2 ] || fail "a silent downgrade ended with status $status"
+[ "$status" -eq 2 ] || fail "a silent downgrade ended with status $status (it said: $said)"
 unchanged "a silent downgrade"
 version=$(basename "${setups[0]}" | sed -n 's/^orvak-html-editor-\(.*\)-setup\.exe$/\1/p')
 "$wine" reg add "$key" /v DisplayVersion /d "$version" /f >/dev/null 2>&1
@@ -190,11 +194,12 @@ rm -rf "$storage" "$drive/Editors"
 short=$("$wine" cmd /c 'dir /x C:\' 2>/dev/null | tr -d '\r' |
   awk '$6 == "Program" && $7 == "Files" && NF == 7 {print $5}')
 [ -n "$short" ] || fail "no short name of Program Files in: $("$wine" cmd /c 'dir /x C:\' 2>&1)"
+/usr/lib/wine/wineserver -w
 for target in 'C:\Program Files\Orvak HTML editor' 'C:\Program Files\Orvak HTML editor\.' \
   "C:\\$short\\Orvak HTML editor" 'c:\program files\orvak html editor\sub' \
   'C:\Program Files\\Orvak HTML editor\' 'C:\Program Files\Kestlow\..\Orvak HTML editor'; do
   run "$wine" cmd /c "C:\\orvak-setup.exe /S /D=$target"
-  [ "$status" -eq 2 ] || fail "the setup took $target (status $status)"
+  [ "$status" -eq 2 ] || fail "the setup took $target (status $status; it said: $said)"
   [ ! -e "$storage" ] || fail "the setup put files in the storage folder, given $target"
   rm -rf "$storage"
 done
@@ -208,7 +213,7 @@ rm -rf "$beside"
 mkdir -p "$drive/Tools/bin"
 printf 'echo mine\r\n' >"$drive/Tools/bin/my-script.cmd"
 run "$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Tools'
-[ "$status" -eq 2 ] || fail "the setup took a folder of the user's (status $status)"
+[ "$status" -eq 2 ] || fail "the setup took a folder of the user's (status $status; it said: $said)"
 left=$(cd "$drive/Tools" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the setup changed a folder it refused: $left"
 rm -rf "$drive/Tools" "$drive/orvak-setup.exe"
