@@ -1,6 +1,7 @@
 // The text box as screen readers see it in the program (QAccessible): its role and text, where
 // characters are, the text by unit (character, word, sentence, row, line), its attributes,
 // and edits that leave the user's cursor with its text.
+#include "BoxTestCase.h"
 #include "TextBoxDriver.h"
 
 #include <QAccessible>
@@ -46,11 +47,9 @@ QString shownWithAnchor(const HtmlBox& box)
 
 } // namespace
 
-class TextBoxAccessibleTest : public QObject {
+class TextBoxAccessibleTest : public BoxTestCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void roleStateAndText();
     void geometry();
     void textByUnit_data();
@@ -67,19 +66,7 @@ private:
     {
         return QAccessible::queryAccessibleInterface(m_box.get())->textInterface();
     }
-    std::unique_ptr<HtmlBox> m_box;
 };
-
-void TextBoxAccessibleTest::init()
-{
-    m_box = shownBox();
-    QVERIFY(m_box);
-}
-
-void TextBoxAccessibleTest::cleanup()
-{
-    m_box.reset();
-}
 
 void TextBoxAccessibleTest::roleStateAndText()
 {

@@ -2,6 +2,7 @@
 // underlined, with the input method's own cursor, without entering the text; what is
 // committed replaces the selection or the text the input method names; and the box tells
 // the input method what is around the cursor.
+#include "BoxTestCase.h"
 #include "TextBoxDriver.h"
 
 #include <QAccessible>
@@ -45,11 +46,9 @@ void commit(HtmlBox& box, const QString& text, int replaceFrom = 0, int replaceL
 
 } // namespace
 
-class TextBoxInputMethodTest : public QObject {
+class TextBoxInputMethodTest : public BoxTestCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void composingTextIsShownAtTheCursor();
     void commit_data();
     void commit();
@@ -64,20 +63,7 @@ private Q_SLOTS:
     void eventsFromOutsideStayInBounds_data();
     void eventsFromOutsideStayInBounds();
 
-private:
-    std::unique_ptr<HtmlBox> m_box;
 };
-
-void TextBoxInputMethodTest::init()
-{
-    m_box = shownBox();
-    QVERIFY(m_box);
-}
-
-void TextBoxInputMethodTest::cleanup()
-{
-    m_box.reset();
-}
 
 void TextBoxInputMethodTest::composingTextIsShownAtTheCursor()
 {

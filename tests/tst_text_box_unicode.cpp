@@ -1,6 +1,7 @@
 // The text box by Unicode's rules: the cursor steps over what shows as one character, word
 // moves take whole words in any script, arrows follow a right-to-left line, and rows break
 // where the line breaking rules allow, never inside a character.
+#include "BoxTestCase.h"
 #include "TextBoxDriver.h"
 
 #include <QPlainTextEdit>
@@ -24,11 +25,9 @@ const QString hebrew = QString::fromUtf16(u"\u05D0\u05D1\u05D2");
 
 } // namespace
 
-class TextBoxUnicodeTest : public QObject {
+class TextBoxUnicodeTest : public BoxTestCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void keys_data();
     void keys();
     void doubleClickTakesAWholeWord();
@@ -40,20 +39,7 @@ private Q_SLOTS:
     void rowsAreFilledAsQtsOwnBoxFillsThem();
     void rowsAreAsTallAsTheirFontsNeed();
 
-private:
-    std::unique_ptr<HtmlBox> m_box;
 };
-
-void TextBoxUnicodeTest::init()
-{
-    m_box = shownBox();
-    QVERIFY(m_box);
-}
-
-void TextBoxUnicodeTest::cleanup()
-{
-    m_box.reset();
-}
 
 void TextBoxUnicodeTest::keys_data()
 {

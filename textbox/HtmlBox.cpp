@@ -53,8 +53,8 @@ HtmlBox::HtmlBox(QWidget* parent) : QAbstractScrollArea(parent)
         const bool dragged = action == QAbstractSlider::SliderMove && m_scrollBar->isSliderDown();
         if (dragged || action == QAbstractSlider::SliderPageStepAdd ||
             action == QAbstractSlider::SliderPageStepSub)
-            m_scrollBar->setSliderPosition(
-                valueOfPosition(wholeRowsNear(positionOfValue(m_scrollBar->sliderPosition()))));
+            m_scrollBar->setSliderPosition(m_scroll.valueOfPosition(
+                m_scroll.wholeRowsNear(m_scroll.positionOfValue(m_scrollBar->sliderPosition()))));
     });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -70,7 +70,7 @@ HtmlBox::~HtmlBox() = default;
 
 int HtmlBox::rowHeight() const
 {
-    return m_advances->rowHeight();
+    return m_painter.advances().rowHeight();
 }
 
 int HtmlBox::visibleRows() const
@@ -80,15 +80,10 @@ int HtmlBox::visibleRows() const
 
 void HtmlBox::relayout()
 {
-    m_textFont = font();
-    m_textFont.setKerning(false);
-    m_plainFont = m_textFont;
-    m_plainFont.setStyleStrategy(
-        QFont::StyleStrategy(m_plainFont.styleStrategy() | QFont::PreferNoShaping));
-    m_advances = std::make_unique<Advances>(m_textFont);
+    m_painter.setFont(font());
     TextModel& model = m_document.model();
     model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
-    model.setLayout(m_advances.get(), viewport()->width() - 2 * kMargin - 1);
+    model.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin - 1);
     changed();
     updateMicroFocus();
 }
@@ -96,17 +91,13 @@ void HtmlBox::relayout()
 void HtmlBox::changed(TextModel::Rows rows)
 {
     startIdleWork();
-    const qint64 content = model().height() + 2 * kMargin;
     const qint64 shown = scrollPosition();
-    const bool byRows = content > kMostPixels;
-    const bool switched = byRows != m_scrollByRows;
-    m_scrollByRows = byRows;
-    // A page is the rows wholly on screen: from a whole row at the top to the next.
-    m_scrollBar->setPageStep(byRows ? visibleRows() : visibleRows() * rowHeight());
-    m_scrollBar->setSingleStep(byRows ? 1 : rowHeight());
-    // The end of the range, too, has a whole row at the top.
-    m_scrollBar->setRange(
-        0, valueOfPosition(wholeRowsFrom(std::max<qint64>(0, content - viewport()->height()))));
+    bool switched = false;
+    const ScrollMapping::Range range =
+        m_scroll.update(viewport()->height(), visibleRows(), &switched);
+    m_scrollBar->setPageStep(range.pageStep);
+    m_scrollBar->setSingleStep(range.singleStep);
+    m_scrollBar->setRange(0, range.maximum);
     if (switched)
         scrollTo(shown);
     paintRows(rows);
@@ -148,7 +139,7 @@ void HtmlBox::scrollContentsBy(int dx, int dy)
     // What stays on screen is moved, not drawn again: only the rows scrolled in are
     // painted (the viewport is opaque, so Qt knows the rest is covered).
     // Scrolled by rows, dy counts rows: everything is painted again.
-    if (!m_keepPainted && m_scrollByRows)
+    if (!m_keepPainted && m_scroll.countsRows())
         viewport()->update();
     else if (!m_keepPainted)
         viewport()->scroll(dx, dy);
@@ -405,7 +396,7 @@ Place HtmlBox::target(Move how) const
     const TextBoundaries boundaries(text, lineStart, lineEnd);
     // Arrows follow the line's direction, as in other editors: in a line that starts
     // right-to-left, Right goes back in the text.
-    if (lineIsRightToLeft(line)) {
+    if (m_painter.lineIsRightToLeft(line)) {
         switch (how) {
         case Move::Left:
             how = Move::Right;
@@ -451,14 +442,14 @@ Place HtmlBox::target(Move how) const
             return {0};
         if (row >= model().rowCount())
             return {text.size()};
-        return placeInRow(row, m_goalX >= 0 ? m_goalX : xOf(cursorPlace()));
+        return m_painter.placeInRow(row, m_goalX >= 0 ? m_goalX : xOf(cursorPlace()));
     }
     case Move::RowStart: {
         const LineRow row = model().lineRowOf(cursorPlace());
         return {model().rowStart(row.line, row.rowInLine)};
     }
     case Move::RowEnd:
-        return rowEndPlace(model().lineRowOf(cursorPlace()));
+        return m_painter.rowEndPlace(model().lineRowOf(cursorPlace()));
     case Move::Start:
         return {0};
     case Move::End:
@@ -477,7 +468,7 @@ void HtmlBox::move(Move how, bool keepAnchor)
     if (!keepAnchor && m_document.hasSelection() && (how == Move::Left || how == Move::Right)) {
         // An arrow first collapses the selection to its side.
         const bool back =
-            (how == Move::Left) != lineIsRightToLeft(model().lineOf(m_document.cursor()));
+            (how == Move::Left) != isRightToLeftAt(m_document.cursor());
         place = {back ? m_document.selectionStart() : m_document.selectionEnd()};
     }
     const double goal = m_goalX;
@@ -561,14 +552,15 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
 
 void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
 {
-    const bool composing = event->preeditString() != m_preedit.text;
+    const bool composing = event->preeditString() != m_painter.preedit().text;
     if (!event->commitString().isEmpty() || event->replacementLength() > 0 ||
         (composing && m_document.hasSelection())) {
         // What the input method gives replaces the selection, or the text it names around
         // the cursor: whole code points, though parts of a cluster (a Thai engine puts
         // right the tone mark it just gave). What ends a composition, or changes text
         // already there, is a step of its own for Undo; a plain commit is typing.
-        const bool converted = !m_preedit.text.isEmpty() || event->replacementLength() > 0;
+        const bool converted =
+            !m_painter.preedit().text.isEmpty() || event->replacementLength() > 0;
         removeSelection();
         const qsizetype begin = m_document.cursor() + event->replacementStart();
         const qsizetype from = onCodePoint(begin, false);
@@ -582,20 +574,24 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
     // Every range the input method gives is kept inside what it composes: QTextLayout
     // trusts them.
     const qint64 preeditSize = event->preeditString().size();
-    m_preedit = Preedit{event->preeditString(), int(preeditSize), true, {}};
+    RowPainter::Preedit preedit{event->preeditString(), int(preeditSize), true, {}};
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         const qint64 start = std::clamp<qint64>(attribute.start, 0, preeditSize);
         const qint64 end =
             std::clamp<qint64>(qint64(attribute.start) + attribute.length, start, preeditSize);
         if (attribute.type == QInputMethodEvent::Cursor) {
-            m_preedit.cursor = int(start);
-            m_preedit.cursorShown = attribute.length != 0;
+            preedit.cursor = int(start);
+            preedit.cursorShown = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format =
                 qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
             if (format.isValid() && end > start)
-                m_preedit.formats.append({int(start), int(end - start), format});
-        } else if (attribute.type == QInputMethodEvent::Selection) {
+                preedit.formats.append({int(start), int(end - start), format});
+        }
+    }
+    m_painter.setPreedit(std::move(preedit));
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Selection) {
             // Counted from the start of the surrounding text this box gave.
             const qsizetype base = surroundingStart();
             selectClusters(base + attribute.start, base + attribute.start + attribute.length);
@@ -722,7 +718,7 @@ void HtmlBox::idleWork()
     TextModel& model = m_document.model();
     const qint64 scroll = scrolledTo();
     const int topRow = std::min(model.rowAtY(scroll), model.rowCount() - 1);
-    const Place top = placeInRow(topRow, 0);
+    const Place top = m_painter.placeInRow(topRow, 0);
     const qint64 offset = scroll - model.rowTop(topRow);
     QElapsedTimer spent;
     spent.start();

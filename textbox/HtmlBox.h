@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Advances.h"
 #include "KeyBindings.h"
+#include "RowPainter.h"
+#include "ScrollMapping.h"
 #include "TextDocument.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QTextLayout>
 #include <memory>
 #include <vector>
 
@@ -19,7 +19,8 @@ class SteadyScrollBar;
 // input methods and drag and drop become edits and moves of the document, and what an edit
 // changed is shown, and told to screen readers and the input method, in one place (reflect).
 // Long lines are wrapped on screen only, and only the rows on screen are laid out, so a line
-// of a million characters stays as quick to edit as a short one.
+// of a million characters stays as quick to edit as a short one. Rows are laid out, measured
+// and drawn by a RowPainter; the scroll bar's values map onto the content by a ScrollMapping.
 // Tab moves the focus on; Ctrl+Tab types a tab character.
 class HtmlBox : public QAbstractScrollArea {
     Q_OBJECT
@@ -53,7 +54,7 @@ public:
     // Whether the line holding the position reads right to left.
     bool isRightToLeftAt(qsizetype position) const
     {
-        return lineIsRightToLeft(model().lineOf(position));
+        return m_painter.lineIsRightToLeft(model().lineOf(position));
     }
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return model().rowCount(); }
@@ -166,46 +167,16 @@ private:
     // Scrolls the least that shows the text from `top` to `bottom` (its own, unscrolled
     // coordinates with the margin) whole, the top row whole too.
     void ensureVisible(qint64 top, qint64 bottom);
-    // A scroll position with a whole row at the top: at or after `position`, or the nearest.
-    qint64 wholeRowsFrom(qint64 position) const;
-    qint64 wholeRowsNear(qint64 position) const;
 
-    // ---- scrolling. A scroll position is the content's y at the viewport's top, margin
-    // included: 0 shows the margin above the first row, kMargin + rowTop(r) row r at the
-    // top. Positions are 64-bit; the scroll bar's int values count pixels, or, where the
-    // content is taller than kMostPixels, rows.
-    static constexpr qint64 kMostPixels = std::numeric_limits<int>::max() / 2;
+    // ---- scrolling (see ScrollMapping for positions and the bar's values)
     qint64 scrollPosition() const;
     void scrollTo(qint64 position);
     // Scrolls by about that many pixels, by a row at least when the bar counts rows.
     void scrollBy(qint64 pixels);
-    qint64 positionOfValue(int value) const;
-    // The value that shows the row at `position` at the top (the row's own top, when the
-    // bar counts rows).
-    int valueOfPosition(qint64 position) const;
-    bool lineIsRightToLeft(int line) const;
-    // The row laid out for drawing and measuring, with the input method's text in the
-    // cursor's row: that row wraps as the line would if the text were typed, its lines
-    // a row apart, and the rows after it stand lower by as many rows (compositionRows).
-    std::unique_ptr<QTextLayout> rowLayout(LineRow row) const;
-    // How many rows more the cursor's row takes while the input method composes.
-    int compositionRows() const;
-    // The pixels those rows add before a row.
-    int compositionPixelsBefore(int row) const;
-    // Where the input method's text goes in that row, or -1.
-    int preeditOffset(LineRow row) const;
-    // Where a position of the row stands in its layout: past the input method's text, or
-    // for the `caret`, at the input method's cursor inside it.
-    int inLayout(LineRow row, qsizetype position, bool caret) const;
     // `onCharacter`: the place before the character under the point, rather than the
     // place between two characters nearest to it.
     Place placeAt(QPoint point, bool onCharacter = false) const;
-    Place placeInRow(int row, double x, bool onCharacter = false) const;
-    Place rowEndPlace(LineRow row) const;
-    double xOf(Place place) const;
-    // Where a place shows in its row's layout (below the row's top on a row that wraps
-    // around a composition).
-    QPointF pointOf(Place place) const;
+    double xOf(Place place) const { return m_painter.pointOf(place).x(); }
     // What the rows on screen show: the same twice, the same picture.
     std::vector<qsizetype> shownRows() const;
 
@@ -229,40 +200,11 @@ private:
 
     Place cursorPlace() const { return m_document.cursorPlace(); }
 
-    // Text an input method is composing: shown at the cursor, not yet part of the text.
-    struct Preedit {
-        QString text;
-        int cursor = 0; // within the text
-        bool cursorShown = true;
-        QList<QTextLayout::FormatRange> formats; // within the text
-    };
-
     TextDocument m_document;
+    RowPainter m_painter{m_document};
+    ScrollMapping m_scroll{m_document.model(), kMargin};
     KeyBindings m_keys;
-    // The box's font as its text is measured and drawn: without kerning, each character in
-    // its own width, as Windows draws a text box and as rows are measured. Rows of scripts
-    // that need no shaping are laid out unshaped (m_plainFont), which looks the same and
-    // costs a quarter less.
-    QFont m_textFont;
-    QFont m_plainFont;
-    std::unique_ptr<Advances> m_advances;
-    Preedit m_preedit;
     std::pair<qsizetype, qsizetype> m_announcedSelection{-1, -1};
-    // The direction of the line last asked about, while the text is as it was.
-    struct Direction {
-        int line = -1;
-        quint64 revision = 0;
-        bool rightToLeft = false;
-    };
-    mutable Direction m_direction;
-    // The rows a composition adds, for the text, layout and composition they were found for.
-    struct CompositionRows {
-        quint64 revision = 0;
-        qsizetype cursor = -1;
-        QString preedit;
-        int rows = 0;
-    };
-    mutable CompositionRows m_compositionRows;
     double m_goalX = -1;
     QBasicTimer m_blink;
     bool m_cursorShown = false;
@@ -282,7 +224,6 @@ private:
     QBasicTimer m_idleWork; // rows of long lines still to wrap, the text to bring to the cursor
     SteadyScrollBar* m_scrollBar = nullptr; // the vertical one, owned by the box
     bool m_keepPainted = false;             // scrolled to keep the same text on screen
-    bool m_scrollByRows = false;            // the scroll bar counts rows, not pixels
     QPoint m_tripleClickPoint;
 };
 

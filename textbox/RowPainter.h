@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Advances.h"
+#include "TextDocument.h"
+
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QPointF>
+#include <QRectF>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace orvak {
+
+// The text box's rows as they are drawn: each laid out with the box's font (the rows last laid
+// out are kept while the text, its layout and the composition stay as they are), where a place
+// shows in its row and which place lies under an x, the input method's text shown at the
+// cursor, and the painting of a row with its selection and cursor. It knows the document, not
+// the widget: x counts from the text's left edge and y from the top of a place's row.
+class RowPainter {
+public:
+    // Text an input method is composing: shown at the cursor, not yet part of the text.
+    struct Preedit {
+        QString text;
+        int cursor = 0; // within the text
+        bool cursorShown = true;
+        QList<QTextLayout::FormatRange> formats; // within the text
+    };
+
+    explicit RowPainter(const TextDocument& document);
+
+    // The box's font. Its text is measured and drawn without kerning, each character in its
+    // own width, as Windows draws a text box and as rows are measured. Rows of scripts that
+    // need no shaping are laid out unshaped, which looks the same and costs a quarter less.
+    void setFont(const QFont& font);
+    const QFont& font() const { return m_textFont; }
+    // The widths rows are wrapped with, for the font set.
+    const Advances& advances() const { return *m_advances; }
+
+    const Preedit& preedit() const { return m_preedit; }
+    void setPreedit(Preedit preedit);
+
+    // Whether the line reads right to left: its first strong character does.
+    bool lineIsRightToLeft(int line) const;
+    // How many rows more the cursor's row takes while the input method composes: that row
+    // wraps as the line would if the text were typed, its lines a row apart, and the rows
+    // after it stand lower by as many rows.
+    int compositionRows() const;
+    // The pixels those rows add before a row.
+    int compositionPixelsBefore(int row) const;
+
+    // Where a place shows, below its row's top: lower on a row that wraps around a
+    // composition. The cursor's place is at the input method's cursor inside its text.
+    QPointF pointOf(Place place) const;
+    // The place at x in a row counted over the whole text (kept among the text's rows).
+    // `onCharacter`: the place before the character under x, rather than the place between
+    // two characters nearest to it.
+    Place placeInRow(int row, double x, bool onCharacter = false) const;
+    // Where a row ends: before the space a wrapped row hangs past the edge, after the last
+    // character of one wrapped inside a word.
+    Place rowEndPlace(LineRow row) const;
+    // The box the character at a position takes, below its row's top.
+    QRectF characterBox(qsizetype position) const;
+
+    // Paints a row counted over the whole text with its top left at `topLeft`: the text, the
+    // selection, a selected line break, and the cursor when `caretShown`.
+    void paintRow(QPainter& painter, int row, QPointF topLeft, const QPalette& palette,
+                  bool caretShown) const;
+
+private:
+    const TextModel& model() const { return m_document.model(); }
+    // The row as laid out, the composition in it: kept for the next use.
+    std::shared_ptr<const QTextLayout> layoutOf(LineRow row) const;
+    std::unique_ptr<QTextLayout> layOut(LineRow row) const;
+    // Where the input method's text goes in that row, or -1.
+    int preeditOffset(LineRow row) const;
+    // Where a position of the row stands in its layout: past the input method's text, or
+    // for the `caret`, at the input method's cursor inside it.
+    int inLayout(LineRow row, qsizetype position, bool caret) const;
+
+    const TextDocument& m_document;
+    QFont m_textFont;
+    QFont m_plainFont;
+    std::unique_ptr<Advances> m_advances;
+    Preedit m_preedit;
+    quint64 m_look = 0; // moves on with the font and the composition
+
+    // Rows laid out, newest last, and what they were laid out for: the text and its layout,
+    // the font and the composition, and the cursor where the composition shows.
+    struct Laid {
+        LineRow row;
+        std::shared_ptr<const QTextLayout> layout;
+    };
+    struct LaidFor {
+        quint64 revision = 0;
+        quint64 look = 0;
+        qsizetype cursor = -1;
+        bool upstream = false;
+        bool operator==(const LaidFor&) const = default;
+    };
+    static constexpr size_t kLaidKept = 64; // more than a screen's rows
+    mutable std::vector<Laid> m_laid;
+    mutable LaidFor m_laidFor;
+    // The direction of the line last asked about, while the text is as it was.
+    struct Direction {
+        int line = -1;
+        quint64 revision = 0;
+        bool rightToLeft = false;
+    };
+    mutable Direction m_direction;
+};
+
+} // namespace orvak
