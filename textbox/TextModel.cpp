@@ -58,8 +58,9 @@ bool hangs(QChar ch)
 } // namespace
 
 // Boundaries of one kind over a stretch of the text, found with Qt's Unicode rules a piece at
-// a time going forward, as wrapping asks for them. A piece starts at a boundary of its kind, where the rules need nothing before it;
-// a line feed is one for both kinds, so a piece may hold many short lines.
+// a time going forward, as wrapping asks for them. A piece starts at a boundary of its kind, where
+// the rules need nothing before it; a line feed is one for both kinds, so a piece may hold many
+// short lines.
 class TextModel::BoundaryScan {
 public:
     BoundaryScan(QTextBoundaryFinder::BoundaryType type, const TextStore& text, qsizetype limit)
@@ -134,21 +135,14 @@ struct TextModel::Finders {
     BoundaryScan lines;
 };
 
-TextModel::TextModel() : m_text(std::make_unique<TextStore>())
-{
-    // One empty line of one row.
-    m_rowsBefore.insertPartition(1, 1);
-}
+TextModel::TextModel() : m_text(std::make_unique<TextStore>()) {}
 
 std::unique_ptr<TextModel::Whole> TextModel::swapWhole(std::unique_ptr<Whole> whole)
 {
     ++m_revision;
     std::swap(m_text, whole->m_text);
     std::swap(m_lineStarts, whole->m_lineStarts);
-    std::swap(m_rowsBefore, whole->m_rowsBefore);
-    std::swap(m_tall, whole->m_tall);
-    std::swap(m_extraBefore, whole->m_extraBefore);
-    std::swap(m_lineExtents, whole->m_lineExtents);
+    std::swap(m_heights, whole->m_heights);
     std::swap(m_extentsFont, whole->m_extentsFont);
     std::swap(m_cache, whole->m_cache);
     const quint64 laidOut = std::exchange(whole->m_layoutRevision, m_layoutRevision);
@@ -161,25 +155,11 @@ TextModel::Rows TextModel::replaceWhole(const QString& inserted, std::unique_ptr
 {
     // An empty text of one line and one row, its extents those of the font in use.
     auto empty = std::make_unique<Whole>();
-    empty->m_rowsBefore.insertPartition(1, 1);
     empty->m_extentsFont = m_extentsFont;
     empty->m_layoutRevision = m_layoutRevision;
     *replaced = swapWhole(std::move(empty));
     replace(0, 0, inserted);
     return {0, std::numeric_limits<int>::max()};
-}
-
-void TextModel::keepExtents()
-{
-    m_tall = true;
-    m_extraBefore = Partitioning();
-    m_lineExtents = SplitVector<Extent>();
-    m_extraBefore.reserve(size_t(lineCount()));
-    m_lineExtents.reserve(size_t(lineCount()));
-    for (int line = 0; line < lineCount(); ++line) {
-        m_extraBefore.insertPartition(size_t(line) + 1, 0);
-        m_lineExtents.insert(size_t(line), Extent{});
-    }
 }
 
 Extent TextModel::extentOf(qsizetype from, qsizetype to) const
@@ -201,34 +181,6 @@ Extent TextModel::extentOf(qsizetype from, qsizetype to) const
     return extent;
 }
 
-qint64 TextModel::rowTop(int row) const
-{
-    const int line = lineOfRow(row);
-    return lineTop(line) + qint64(row - rowsBefore(line)) * rowHeightOf(line);
-}
-
-int TextModel::rowAtY(qint64 y) const
-{
-    if (y < 0)
-        return 0;
-    if (y >= height())
-        return rowCount();
-    if (extraBefore(lineCount()) == 0)
-        return int(y / rowHeight());
-    // The last line whose top is at or above y.
-    int low = 0;
-    int high = lineCount();
-    while (high - low > 1) {
-        const int middle = low + (high - low) / 2;
-        if (lineTop(middle) <= y)
-            low = middle;
-        else
-            high = middle;
-    }
-    return rowsBefore(low) +
-           int(std::min<qint64>(rowsIn(low) - 1, (y - lineTop(low)) / rowHeightOf(low)));
-}
-
 void TextModel::setLayout(const Advances* advances, double width)
 {
     m_advances = advances;
@@ -244,14 +196,9 @@ void TextModel::layOutAll()
     // Extents are the font's: found again for another.
     if (m_advances && m_advances->font() != m_extentsFont) {
         m_extentsFont = m_advances->font();
-        m_tall = false;
-        for (int line = 0; line < lineCount(); ++line) {
-            const Extent extent = extentOf(lineStart(line), lineEnd(line));
-            if (extent != Extent{} && !m_tall)
-                keepExtents();
-            if (m_tall)
-                m_lineExtents[size_t(line)] = extent;
-        }
+        m_heights.forgetExtents();
+        for (int line = 0; line < lineCount(); ++line)
+            m_heights.setExtent(line, extentOf(lineStart(line), lineEnd(line)));
     }
     rewrap(0, lineCount() - 1);
 }
@@ -264,11 +211,6 @@ qsizetype TextModel::lineEnd(int line) const
 int TextModel::lineOf(qsizetype position) const
 {
     return int(m_lineStarts.partitionOf(position));
-}
-
-int TextModel::lineOfRow(int row) const
-{
-    return std::min(int(m_rowsBefore.partitionOf(row)), lineCount() - 1);
 }
 
 TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted,
@@ -293,9 +235,10 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     // The extents of the lines the edit leaves: what stays of the first and last lines keeps
     // theirs unless a character that made them taller goes. A text replaced whole starts
     // anew with none.
-    if (m_tall && position == 0 && removed == m_text->size())
-        m_tall = false;
-    const bool tallRemoved = m_tall && extentOf(position, position + removed) != Extent{};
+    if (position == 0 && removed == m_text->size())
+        m_heights.forgetExtents();
+    const bool tallRemoved =
+        m_heights.keepsExtents() && extentOf(position, position + removed) != Extent{};
     const Extent extentBefore = extentOfLine(first);
     Extent head = extentBefore;
     Extent tail = extentOfLine(last);
@@ -319,32 +262,16 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
     m_lineStarts.insertText(size_t(first), shift);
     m_lineStarts.reserve(added);
+    size_t next = size_t(first) + 1;
+    for (qsizetype i = firstBreak; i >= 0; i = inserted.indexOf(u'\n', i + 1))
+        m_lineStarts.insertPartition(next++, position + i + 1);
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
-    m_rowsBefore.removePartitions(size_t(first) + 1, size_t(last - first));
-    m_rowsBefore.reserve(added);
-    const qsizetype rowsAfter = m_rowsBefore.positionOf(size_t(first) + 1);
-    size_t next = size_t(first) + 1;
-    for (qsizetype i = firstBreak; i >= 0; i = inserted.indexOf(u'\n', i + 1)) {
-        m_lineStarts.insertPartition(next, position + i + 1);
-        m_rowsBefore.insertPartition(next++, rowsAfter);
-    }
-    if (m_tall) {
-        m_extraBefore.removePartitions(size_t(first) + 1, size_t(last - first));
-        m_extraBefore.reserve(added);
-        const qsizetype extraAfter = m_extraBefore.positionOf(size_t(first) + 1);
-        for (size_t i = 0; i < added; ++i) {
-            const size_t at = size_t(first) + 1 + i;
-            m_extraBefore.insertPartition(at, extraAfter);
-            m_lineExtents.insert(at, Extent{});
-        }
-        m_lineExtents.erase(size_t(first) + 1 + added, size_t(last - first));
-    }
+    m_heights.replaceLines(first, last - first, int(added));
     // Most text is drawn in the box's font alone: then no line needs a look.
     const bool tallInserted = m_advances && m_advances->extentOf(inserted) != Extent{};
-    if (tallInserted && !m_tall)
-        keepExtents();
-    for (size_t i = 0; m_tall && i <= added; ++i) {
+    const bool lookAtExtents = tallInserted || m_heights.keepsExtents();
+    for (size_t i = 0; lookAtExtents && i <= added; ++i) {
         const int line = first + int(i);
         Extent extent;
         if (tallRemoved) {
@@ -361,7 +288,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
             if (i == added)
                 extent = extent | tail;
         }
-        m_lineExtents[size_t(line)] = extent;
+        m_heights.setExtent(line, extent);
     }
 
     // Remembered rows of later lines keep their places in their lines; those of lines the
@@ -472,7 +399,7 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, Limit
                                    endAt);
         }
     }
-    setRows(entry.line, int(rows.count()));
+    m_heights.setRows(entry.line, int(rows.count()));
     return compare && !end.stopped && !toTheEnd ? from + fresh.size() : kNoRow;
 }
 
@@ -547,25 +474,12 @@ void TextModel::rewrap(int firstLine, int lastLine)
                 entry.rows.insertPartition(i + 1, starts[i] - base);
             if (end.stopped)
                 estimateRest(entry);
-            setRows(line, int(entry.rows.count()));
+            m_heights.setRows(line, int(entry.rows.count()));
             remember(std::move(entry));
         } else {
-            setRows(line, 1);
+            m_heights.setRows(line, 1);
         }
     }
-}
-
-void TextModel::setRows(int line, int rows)
-{
-    m_rowsBefore.insertText(size_t(line), rows - rowsIn(line));
-    if (!m_tall)
-        return;
-    const Extent extent = m_lineExtents[size_t(line)];
-    const qsizetype extra = qsizetype(rows) * (extent.above + extent.below);
-    const qsizetype had =
-        m_extraBefore.positionOf(size_t(line) + 1) - m_extraBefore.positionOf(size_t(line));
-    if (extra != had)
-        m_extraBefore.insertText(size_t(line), extra - had);
 }
 
 TextModel::WrapEnd TextModel::wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
@@ -738,7 +652,7 @@ qsizetype TextModel::furthestFitting(qsizetype rowStart, qsizetype fits, qsizety
         const bool fitting = x <= m_width;
         for (qsizetype space = shown; space < to; ++space)
             x = m_text->at(space) == u'\t' ? (std::floor(x / tab) + 1) * tab
-                                          : x + m_advances->of(m_text->at(space));
+                                           : x + m_advances->of(m_text->at(space));
         return fitting;
     };
     // The row as far as it is known to fit, then a piece at a time while they fit.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Advances.h"
+#include "LineHeights.h"
 #include "Partitioning.h"
 #include "TextStore.h"
 
@@ -86,27 +87,23 @@ public:
     qsizetype lineEnd(int line) const;
     int lineOf(qsizetype position) const;
 
-    int rowCount() const { return rowsBefore(lineCount()); }
+    int rowCount() const { return m_heights.rowCount(); }
 
     // Rows in pixels, from the top of the first (no margins), counted in 64 bits: millions
     // of rows at a big font pass what an int holds. Every row of a line is as tall as the
     // line's tallest character needs: the font's own rows are rowHeight() tall.
     int rowHeight() const { return m_advances ? m_advances->rowHeight() : 1; }
-    Extent extentOfLine(int line) const { return m_tall ? m_lineExtents[size_t(line)] : Extent{}; }
-    int rowHeightOf(int line) const
-    {
-        const Extent extent = extentOfLine(line);
-        return rowHeight() + extent.above + extent.below;
-    }
-    qint64 rowTop(int row) const;
+    Extent extentOfLine(int line) const { return m_heights.extentOf(line); }
+    int rowHeightOf(int line) const { return m_heights.rowHeightOf(line, rowHeight()); }
+    qint64 rowTop(int row) const { return m_heights.rowTop(row, rowHeight()); }
     // The row at a height; rowCount() past the last.
-    int rowAtY(qint64 y) const;
-    qint64 height() const { return qint64(rowCount()) * rowHeight() + extraBefore(lineCount()); }
+    int rowAtY(qint64 y) const { return m_heights.rowAtY(y, rowHeight()); }
+    qint64 height() const { return m_heights.height(rowHeight()); }
     // Rows before a line; before lineCount(), all of them.
-    int rowsBefore(int line) const { return int(m_rowsBefore.positionOf(size_t(line))); }
-    int rowsIn(int line) const { return rowsBefore(line + 1) - rowsBefore(line); }
+    int rowsBefore(int line) const { return m_heights.rowsBefore(line); }
+    int rowsIn(int line) const { return m_heights.rowsIn(line); }
     // The line holding that row (counted over the whole text).
-    int lineOfRow(int row) const;
+    int lineOfRow(int row) const { return m_heights.lineOfRow(row); }
     // Where a row of the line starts; row 0 at the line's start.
     qsizetype rowStart(int line, int rowInLine) const;
     // The row of the line that holds a position of it.
@@ -208,21 +205,8 @@ private:
     size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, Limit limit, bool compare);
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
-    void setRows(int line, int rows);
     // The extents of the characters of text[from, to).
     Extent extentOf(qsizetype from, qsizetype to) const;
-    // The top of a line's first row, in pixels.
-    qint64 lineTop(int line) const
-    {
-        return qint64(rowsBefore(line)) * rowHeight() + extraBefore(line);
-    }
-    // Pixels that taller rows add before a line.
-    qsizetype extraBefore(int line) const
-    {
-        return m_tall ? m_extraBefore.positionOf(size_t(line)) : 0;
-    }
-    // Keeps extents for every line from now on, all of them none so far.
-    void keepExtents();
     // The rows of a line of several; wrapped now when not remembered.
     const Partitioning& rowsOf(int line) const;
     Cached& remember(Cached entry) const;
@@ -234,13 +218,8 @@ private:
     // m_text to m_extentsFont, and m_cache, are the text's own: swapWhole exchanges each with
     // a Whole's, so a member added among them goes into Whole too.
     std::unique_ptr<TextStore> m_text; // on the heap: a store copying a text in keeps its place
-    Partitioning m_lineStarts; // where each line starts
-    Partitioning m_rowsBefore; // rows before each line, and all of them last
-    // Whether some line is taller than the font's own rows: only then are the extents kept,
-    // by line, and the pixels their rows add before each line (and all of them last).
-    bool m_tall = false;
-    Partitioning m_extraBefore;
-    SplitVector<Extent> m_lineExtents;
+    Partitioning m_lineStarts;         // where each line starts
+    LineHeights m_heights;
     QFont m_extentsFont; // the font the extents are for
     const Advances* m_advances = nullptr;
     double m_width = 0;
@@ -259,10 +238,7 @@ private:
     friend class TextModel;
     std::unique_ptr<TextStore> m_text = std::make_unique<TextStore>();
     Partitioning m_lineStarts;
-    Partitioning m_rowsBefore;
-    bool m_tall = false;
-    Partitioning m_extraBefore;
-    SplitVector<Extent> m_lineExtents;
+    LineHeights m_heights;
     QFont m_extentsFont;
     std::list<Cached> m_cache;
     quint64 m_layoutRevision = 0; // the model's when the text was taken out
