@@ -3,6 +3,7 @@
 #include "Advances.h"
 #include "LineHeights.h"
 #include "Partitioning.h"
+#include "RowBreaks.h"
 #include "TextStore.h"
 
 #include <QString>
@@ -148,10 +149,8 @@ public:
 
 private:
     Rows replace(qsizetype position, qsizetype removed, QStringView inserted, const QString* whole);
-    class BoundaryScan;
-    struct Finders;
-    static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
-    static constexpr size_t kNoRow = std::numeric_limits<size_t>::max();
+    static constexpr qsizetype kNoLimit = RowBreaks::kNoLimit;
+    static constexpr size_t kNoRow = RowBreaks::kNoRow;
     // The rows of a long line, counted from the line's start. Rows after a seam may not be
     // the ones wrapping gives (an edit stopped wrapping there), nor rows after `realUntil`
     // (rows of the average length); both are wrapped while idle.
@@ -162,47 +161,17 @@ private:
         qsizetype realUntil = kNoLimit;
         bool pending() const { return !seams.empty() || realUntil != kNoLimit; }
     };
-    // A line's rows before it is wrapped again, to stop where the new rows meet them past
-    // `settled`; trusted only as far as `realUntil`.
-    struct OldRows {
-        const Partitioning* rows;
-        qsizetype lineStart;
-        qsizetype settled;
-        qsizetype realUntil;
-    };
-    struct WrapEnd {
-        qsizetype at; // where the new rows end: a row start, or the line's end
-        bool stopped; // at the limit, not where the old rows resume
-    };
-    // How far wrapping goes: to the first row start past `past`, or until `rows` new rows
-    // have started past `rowsAfter`.
-    struct Limit {
-        qsizetype past;
-        size_t rows;
-        qsizetype rowsAfter;
-    };
-    static constexpr Limit kNoEnd{kNoLimit, kNoRow, 0};
-    // Where the rows of a line start at the current width, from `from` (a row start) on,
-    // added to *starts; stops where they meet `old`, or at the limit.
-    WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts,
-                 const OldRows* old = nullptr, Limit limit = kNoEnd) const;
-    WrapEnd wrap(int line, qsizetype from, std::vector<qsizetype>* starts, Finders& finders,
-                 const OldRows* old = nullptr, Limit limit = kNoEnd) const;
-    // Where a row that would end at `breakAt` ends so that it is no wider than the box, as
-    // the row is measured as a whole; one cluster at least.
-    qsizetype fitted(qsizetype rowStart, qsizetype breakAt, Finders& finders) const;
-    // The width of text[rowStart, end) shaped as a whole, without the white space that hangs
-    // at its end.
-    double shapedWidth(qsizetype rowStart, qsizetype end) const;
-    // The furthest place to break at which the row from `rowStart`, shaped, still fits;
-    // `fits` (a place known to fit) when there is none further, `end` at most.
-    qsizetype furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype end,
-                              Finders& finders) const;
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, as far as `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
     // Returns the row where the old rows resumed, or kNoRow when none did.
-    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, Limit limit, bool compare);
+    size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBreaks::Limit limit,
+                     bool compare);
+    // Rows broken at the box's width, for lines up to `limit`.
+    RowBreaks breaksUpTo(qsizetype limit) const
+    {
+        return RowBreaks(*m_text, m_advances, m_width, limit);
+    }
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     // The extents of the characters of text[from, to).
