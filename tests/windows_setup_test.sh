@@ -33,6 +33,16 @@ run() {
   /usr/lib/wine/wineserver -w
   said=$(tr -d '\r' <"$output")
 }
+# The same for a setup that is to refuse and write nothing, run again once when it ended with
+# a status NSIS does not give a silent setup (neither 0 nor 2): one run in a fresh root ended
+# with 1 and printed nothing, which no run since has shown. The note says so in the log.
+run_refused() {
+  run "$@"
+  if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+    echo "NOTE: $* ended with status $status (it said: $said); run again"
+    run "$@"
+  fi
+}
 # From a prefix with no copy installed: a run cut short may have left one.
 rm -rf "$folder" "$storage" "$drive/Editors" "$drive/Tools" "$(shortcut)"
 "$wine" reg delete "$key" /f >/dev/null 2>&1
@@ -198,7 +208,7 @@ short=$("$wine" cmd /c 'dir /x C:\' 2>/dev/null | tr -d '\r' |
 for target in 'C:\Program Files\Orvak HTML editor' 'C:\Program Files\Orvak HTML editor\.' \
   "C:\\$short\\Orvak HTML editor" 'c:\program files\orvak html editor\sub' \
   'C:\Program Files\\Orvak HTML editor\' 'C:\Program Files\Kestlow\..\Orvak HTML editor'; do
-  run "$wine" cmd /c "C:\\orvak-setup.exe /S /D=$target"
+  run_refused "$wine" cmd /c "C:\\orvak-setup.exe /S /D=$target"
   [ "$status" -eq 2 ] || fail "the setup took $target (status $status; it said: $said)"
   [ ! -e "$storage" ] || fail "the setup put files in the storage folder, given $target"
   rm -rf "$storage"
@@ -212,7 +222,7 @@ rm -rf "$beside"
 # A folder that holds files but not this program is refused: the setup adds nothing there.
 mkdir -p "$drive/Tools/bin"
 printf 'echo mine\r\n' >"$drive/Tools/bin/my-script.cmd"
-run "$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Tools'
+run_refused "$wine" cmd /c 'C:\orvak-setup.exe /S /D=C:\Tools'
 [ "$status" -eq 2 ] || fail "the setup took a folder of the user's (status $status; it said: $said)"
 left=$(cd "$drive/Tools" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./bin ./bin/my-script.cmd " ] || fail "the setup changed a folder it refused: $left"
