@@ -27,16 +27,6 @@ QVariant query(const HtmlBox& box, Qt::InputMethodQuery what)
     return widget.inputMethodQuery(what);
 }
 
-// The input method composes `text`, its cursor at `cursor`, underlined.
-void compose(HtmlBox& box, const QString& text, int cursor)
-{
-    QTextCharFormat underlined;
-    underlined.setFontUnderline(true);
-    QInputMethodEvent event(text, {{QInputMethodEvent::TextFormat, 0, int(text.size()), underlined},
-                                   {QInputMethodEvent::Cursor, cursor, 1, QVariant()}});
-    QCoreApplication::sendEvent(&box, &event);
-}
-
 void commit(HtmlBox& box, const QString& text, int replaceFrom = 0, int replaceLength = 0)
 {
     QInputMethodEvent event;

@@ -4,7 +4,6 @@
 #include "ScreenChecks.h"
 #include "TextBoxDriver.h"
 
-#include <QInputMethodEvent>
 #include <QTest>
 
 using namespace orvak;
@@ -25,12 +24,7 @@ void apply(HtmlBox& box, const QString& change)
     } else if (change.startsWith(u"width:")) {
         box.resize(value.toInt(), box.height());
     } else if (change.startsWith(u"compose:")) {
-        QTextCharFormat underlined;
-        underlined.setFontUnderline(true);
-        QInputMethodEvent event(value,
-                                {{QInputMethodEvent::TextFormat, 0, int(value.size()), underlined},
-                                 {QInputMethodEvent::Cursor, int(value.size()), 1, QVariant()}});
-        QCoreApplication::sendEvent(&box, &event);
+        compose(box, value, int(value.size()));
     } else {
         press(&box, change);
     }

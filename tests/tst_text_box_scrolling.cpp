@@ -128,8 +128,7 @@ void TextBoxScrollingTest::longLineIsWrappedWhileIdle()
     // idle. What shows follows the wrapping, and the end of the line, once shown, stays in
     // view as the rows above change.
     const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0); // the cursor stays on
+    const SteadyCursor steady;
     QScrollBar* bar = m_box->verticalScrollBar();
     for (const QString& key : {QStringLiteral("Ctrl+End"), QString()}) {
         m_box->setPlainText(piece.repeated(30000));
@@ -145,7 +144,6 @@ void TextBoxScrollingTest::longLineIsWrappedWhileIdle()
         QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
         verifyShownAsWhole(*m_box);
     }
-    QApplication::setCursorFlashTime(flashTime);
 
     press(m_box.get(), QStringLiteral("Ctrl+End"));
     QCOMPARE(m_box->cursorPosition(), piece.size() * 30000);
@@ -164,8 +162,7 @@ void TextBoxScrollingTest::wrappingAboveTheScreenPaintsNothing()
     // Rows wrapped while idle above the end of a long line, which is on screen, change the
     // scroll range but not what shows: the text is not painted again.
     const QString piece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0); // the cursor stays on
+    const SteadyCursor steady;
     m_box->setPlainText(piece.repeated(200000));
     press(m_box.get(), QStringLiteral("Ctrl+End"));
     QCoreApplication::sendPostedEvents();
@@ -179,7 +176,6 @@ void TextBoxScrollingTest::wrappingAboveTheScreenPaintsNothing()
     // What does change the picture is painted.
     m_box->verticalScrollBar()->setValue(0);
     QTRY_VERIFY(text.count > 0 && bar.count > 0);
-    QApplication::setCursorFlashTime(flashTime);
 }
 
 QTEST_MAIN(TextBoxScrollingTest)

@@ -5,6 +5,7 @@
 #include "HtmlBox.h"
 
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QPalette>
 #include <QStringList>
@@ -38,6 +39,16 @@ inline void press(QWidget* widget, const QString& keys)
     }
     const QKeyCombination key = QKeySequence::fromString(keys)[0];
     QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+// The input method composes `text`, its cursor at `cursor`, underlined.
+inline void compose(HtmlBox& box, const QString& text, int cursor)
+{
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QInputMethodEvent event(text, {{QInputMethodEvent::TextFormat, 0, int(text.size()), underlined},
+                                   {QInputMethodEvent::Cursor, cursor, 1, QVariant()}});
+    QCoreApplication::sendEvent(&box, &event);
 }
 
 // The text, with '|' for the cursor, after these keys pressed on `before`.
