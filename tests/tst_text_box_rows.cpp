@@ -13,7 +13,8 @@ namespace {
 
 // Changes the box as `change` names: "type:…" types, "font:N" sets the font at N points,
 // "width:N" makes the box N pixels wide, "compose:…" composes that text at the cursor as an
-// input method does (underlined, its cursor at its end), "compose:" ends the composition.
+// input method does (underlined, its cursor at its end), "compose:" ends the composition,
+// "pages:N" presses PgDown N times.
 void apply(HtmlBox& box, const QString& change)
 {
     const QString value = change.section(u':', 1);
@@ -23,6 +24,9 @@ void apply(HtmlBox& box, const QString& change)
         box.setFont(font);
     } else if (change.startsWith(u"width:")) {
         box.resize(value.toInt(), box.height());
+    } else if (change.startsWith(u"pages:")) {
+        for (int page = 0; page < value.toInt(); ++page)
+            press(&box, "PgDown");
     } else if (change.startsWith(u"compose:")) {
         compose(box, value, int(value.size()));
     } else {
@@ -138,6 +142,11 @@ void TextBoxRowsTest::drawnAsAFreshBoxDrawsIt_data()
     QTest::newRow("a composition grows to wrap")
         << row + "|" + page << "compose:ab" << "compose:ab" + QString(u'm').repeated(60);
     QTest::newRow("a composition ends") << row + "|" + page << "compose:ab" << "compose:";
+    // The box keeps a screen's rows laid out, and a few more: paging lays out many more.
+    const QString lines = QStringLiteral("<li><a href=\"/x\">item</a></li>\n").repeated(400);
+    QTest::newRow("paged through more rows than are kept") << "|" + lines << "" << "pages:12";
+    QTest::newRow("more rows on screen than are kept at least")
+        << "|" + lines << "" << "font:3";
     QTest::newRow("a composition in a right-to-left line")
         << QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd |") + page << "" << "compose:abc";
 }
@@ -154,6 +163,8 @@ void TextBoxRowsTest::drawnAsAFreshBoxDrawsIt()
     m_box->viewport()->repaint();
     apply(*m_box, change);
     QCoreApplication::processEvents();
+    if (change == "font:3")
+        QVERIFY(m_box->viewport()->height() / QFontMetrics(m_box->font()).lineSpacing() > 64);
     const QImage changed = onScreen(*m_box);
     QVERIFY(!changed.isNull());
     m_box.reset();

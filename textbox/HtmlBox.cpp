@@ -83,6 +83,7 @@ void HtmlBox::relayout()
     m_painter.setFont(font());
     TextModel& model = m_document.model();
     model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
+    m_painter.setRowsShown(visibleRows() + 1);
     model.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin - 1);
     changed();
     updateMicroFocus();

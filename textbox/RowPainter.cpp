@@ -114,8 +114,8 @@ std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row) const
                                     [row](const Laid& laid) { return laid.row == row; });
     if (known != m_laid.rend())
         return known->layout;
-    if (m_laid.size() == kLaidKept)
-        m_laid.erase(m_laid.begin());
+    if (m_laid.size() >= m_laidKept)
+        m_laid.erase(m_laid.begin(), m_laid.end() - qsizetype(m_laidKept - 1));
     m_laid.push_back({row, layOut(row)});
     return m_laid.back().layout;
 }

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QTextLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
     const QFont& font() const { return m_textFont; }
     // The widths rows are wrapped with, for the font set.
     const Advances& advances() const { return *m_advances; }
+
+    // How many rows the box shows: the painter keeps as many laid out, and a few more.
+    void setRowsShown(int rows)
+    {
+        m_laidKept = std::max(kLeastKept, size_t(std::max(0, rows)) + 4);
+    }
 
     const Preedit& preedit() const { return m_preedit; }
     void setPreedit(Preedit preedit);
@@ -102,7 +109,8 @@ private:
         bool upstream = false;
         bool operator==(const LaidFor&) const = default;
     };
-    static constexpr size_t kLaidKept = 64; // more than a screen's rows
+    static constexpr size_t kLeastKept = 64;
+    size_t m_laidKept = kLeastKept;
     mutable std::vector<Laid> m_laid;
     mutable LaidFor m_laidFor;
     // The direction of the line last asked about, while the text is as it was.
