@@ -1,11 +1,11 @@
-// Edits at the sizes where the text store keeps pieces apart, against a plain QString.
+// Edits at the sizes where the text store's pieces change kind, against a plain QString.
 //
-// The store keeps three things apart from its buffer, each only past a size: a side piece
-// (an edit more than a mebi-unit from the gap, joined by later edits up to a mebi-unit), a
-// text taken whole (8 Mi units and more replacing all, read in place while it is copied in)
-// with the edits made meanwhile (up to a mebi-unit), and the gap itself. Every edit here is
-// placed over, across or beside such a piece, smaller and larger than its limits, in the store
-// alone, in the document with Undo, Redo and idle steps between, and as keys in the box.
+// The store keeps its text in pieces, and a piece's kind changes only past a size: typed
+// text fills a block of the store's own (64 Ki units) and goes on in a new one; a text given
+// of 64 Ki units and more is taken as it is, shared; a stretch taken out (the clipboard's
+// copy, what Undo keeps) shares the pieces while the text goes on. Every edit here is placed
+// over, across or beside such a piece, smaller and larger than those sizes, in the store
+// alone, in the document with Undo, Redo and stretches pasted back, and as keys in the box.
 #include "HtmlBox.h"
 #include "TextDocument.h"
 #include "TextStore.h"
@@ -80,30 +80,20 @@ qsizetype firstDifference(const TextStore& store, const QString& plain)
                                              .arg((store).size())));                        \
     } while (false)
 
-// What lies apart before the edit under test: a side piece of 64 units typed at `kAt`, or
-// the same typed into a text taken whole, while it is copied in or brought in, as the edits
-// apart or, after a key far from there, as a side piece over it.
-enum class Apart { SidePiece, TakenCopying, TakenBringingIn, SideOverTaken, SideAfterTaken };
+// The piece under test, 64 units typed at `kAt`: into a text copied into the store's blocks,
+// across the end of the block it was typed into, into a text taken as it is, or while a
+// slice around it is held (as the clipboard holds a copy).
+enum class Apart { Typed, TypedAcrossABlock, TakenText, HeldSlice };
 constexpr qsizetype kAt = kMebi + 12345;
 constexpr qsizetype kPiece = 64;
 
-// Where the key before the piece went, in a text taken whole: far after the piece, or far
-// before it. Its edits are then the edits apart, and the piece a side piece over them.
-qsizetype farKey(Apart apart)
-{
-    return apart == Apart::SideAfterTaken ? 5 : 6 * kMebi + 5;
-}
+// Places an edit of `extent` units takes beside and around the piece [kAt, kAt + kPiece).
+enum class Over { Inside, AcrossStart, AcrossEnd, JustBefore, JustAfter, Around, All, Far };
 
-// Places an edit of `extent` units takes beside and around the piece [kAt, kAt + kPiece), or
-// right after the key before it (at `far`, three units long).
-enum class Over { Inside, AcrossStart, AcrossEnd, JustBefore, JustAfter, Around, All, Far, AtFarKey };
-
-std::pair<qsizetype, qsizetype> range(Over over, qsizetype extent, qsizetype size, qsizetype far)
+std::pair<qsizetype, qsizetype> range(Over over, qsizetype extent, qsizetype size)
 {
     const qsizetype end = kAt + kPiece;
     switch (over) {
-    case Over::AtFarKey:
-        return {far + 3, far + 3 + extent};
     case Over::Inside:
         return {kAt + 10, kAt + kPiece - 10};
     case Over::AcrossStart:
@@ -129,10 +119,10 @@ std::pair<qsizetype, qsizetype> range(Over over, qsizetype extent, qsizetype siz
 class BigEditsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void storeEditsAroundSidePieces_data();
-    void storeEditsAroundSidePieces() { storeEditsAroundAPiece(); }
-    void storeEditsOverATakenText_data();
-    void storeEditsOverATakenText() { storeEditsAroundAPiece(); }
+    void storeEditsAroundTypedPieces_data();
+    void storeEditsAroundTypedPieces() { storeEditsAroundAPiece(); }
+    void storeEditsOverTakenTexts_data();
+    void storeEditsOverTakenTexts() { storeEditsAroundAPiece(); }
     void documentMatchesAPlainModel_data();
     void documentMatchesAPlainModel();
     void keysOverPiecesApart_data();
@@ -145,17 +135,14 @@ private:
     void storeEditsAroundAPiece();
 };
 
-void BigEditsTest::storeEditsAroundSidePieces_data()
+void BigEditsTest::storeEditsAroundTypedPieces_data()
 {
-    addStoreRows({{"side piece", Apart::SidePiece},
-                  {"side piece before edits apart", Apart::SideOverTaken},
-                  {"side piece after edits apart", Apart::SideAfterTaken}});
+    addStoreRows({{"typed", Apart::Typed}, {"typed across a block", Apart::TypedAcrossABlock}});
 }
 
-void BigEditsTest::storeEditsOverATakenText_data()
+void BigEditsTest::storeEditsOverTakenTexts_data()
 {
-    addStoreRows({{"taken, copying", Apart::TakenCopying},
-                  {"taken, bringing in", Apart::TakenBringingIn}});
+    addStoreRows({{"taken text", Apart::TakenText}, {"held slice", Apart::HeldSlice}});
 }
 
 void BigEditsTest::addStoreRows(std::initializer_list<std::pair<const char*, Apart>> aparts)
@@ -168,26 +155,22 @@ void BigEditsTest::addStoreRows(std::initializer_list<std::pair<const char*, Apa
         {"inside", Over::Inside},       {"across its start", Over::AcrossStart},
         {"across its end", Over::AcrossEnd}, {"just before", Over::JustBefore},
         {"just after", Over::JustAfter}, {"around", Over::Around},
-        {"all", Over::All},             {"far", Over::Far},
-        {"after the key before", Over::AtFarKey}};
-    // Removed beside the piece and inserted: below and past the mebi-unit that a piece may
-    // hold or take, and a text large enough to be taken whole.
+        {"all", Over::All},             {"far", Over::Far}};
+    // Removed beside the piece and inserted: a few units, a block's worth less one, one and
+    // one more (the last copied into a block of its own, or taken as it is), a mebi-unit.
+    const qsizetype block = TextStore::kBlock;
     const std::tuple<const char*, qsizetype, qsizetype> sizes[] = {
         {"small", 5, 3},
-        {"removing a mebi-unit", kMebi - kPiece, 3},
-        {"removing past a mebi-unit", kMebi + 1, 3},
-        {"inserting past a mebi-unit", 5, kMebi + 1},
-        {"both past a mebi-unit", kMebi + 1, kMebi + 1},
-        {"inserting a text to take", 5, 8 * kMebi + 3}};
+        {"removing a mebi-unit", kMebi, 3},
+        {"inserting a block less one", 5, block - 1},
+        {"inserting a block", 5, block},
+        {"inserting a block and one", 5, block + 1},
+        {"both a mebi-unit", kMebi, kMebi}};
     for (const auto& [apartName, apart] : aparts) {
         for (const auto& [overName, over] : overs) {
             for (const auto& [sizeName, extent, inserted] : sizes) {
                 if ((over == Over::Inside || over == Over::All) && extent > 5)
                     continue; // the same edit as the small one
-                if (over == Over::AtFarKey && apart == Apart::SidePiece)
-                    continue; // there was no key before
-                if (inserted > 8 * kMebi && over != Over::All && over != Over::Around)
-                    continue; // taken whole only when it replaces all
                 QTest::addRow("%s, %s, %s", apartName, overName, sizeName)
                     << apart << over << extent << inserted;
             }
@@ -202,50 +185,49 @@ void BigEditsTest::storeEditsAroundAPiece()
     QFETCH(qsizetype, extent);
     QFETCH(qsizetype, inserted);
 
-    // A side piece forms in the store's own buffer, the gap at its end far away; a text is
-    // taken whole from 8 Mi units on.
-    const bool taken = apart != Apart::SidePiece;
-    const QString text = slice(0, taken ? 9 * kMebi : 3 * kMebi);
+    const QString text = slice(0, 3 * kMebi);
     QString plain; // shares nothing with the store, and has room for every edit
-    plain.reserve(text.size() + 9 * kMebi);
+    plain.reserve(text.size() + 3 * kMebi);
     plain.append(text);
     TextStore store;
-    if (taken)
+    if (apart == Apart::TakenText)
         store.replace(0, 0, text);
     else
         store.replace(0, 0, QStringView(text));
-    const QString typed = patterned(kPiece, 0, 7);
-    const bool sideOverTaken = apart == Apart::SideOverTaken || apart == Apart::SideAfterTaken;
-    if (sideOverTaken) {
-        store.replace(farKey(apart), 0, u"far");
-        plain.insert(farKey(apart), QStringLiteral("far"));
+    if (apart == Apart::TypedAcrossABlock) {
+        // Typed first elsewhere until the block has half the piece's room left.
+        const QString filler(TextStore::kBlock - kPiece / 2, u'f');
+        store.replace(10, 0, QStringView(filler));
+        plain.insert(10, filler);
+        store.replace(10, filler.size(), u"");
+        plain.remove(10, filler.size());
     }
+    const QString typed = patterned(kPiece, 0, 7);
     for (qsizetype i = 0; i < kPiece; ++i)
         store.replace(kAt + i, 0, typed.sliced(i, 1));
     plain.insert(kAt, typed);
-    if (apart == Apart::TakenBringingIn) {
-        QTest::qWait(50); // the copy is done by now
-        store.moveGapToward(kAt, kMebi, 0);
-        store.moveGapToward(kAt, kMebi, 0);
-    }
     COMPARE_TEXT(store, plain);
+    const TextSlice held = store.slice(kAt - kMebi / 2, kMebi + kPiece);
+    const QString heldThen = plain.mid(kAt - kMebi / 2, kMebi + kPiece);
 
-    // The key before, where it is now (after the piece, the piece's units come before it).
-    const qsizetype far = farKey(apart) + (farKey(apart) > kAt ? kPiece : 0);
-    const auto [from, to] = range(over, extent, plain.size(), far);
+    const auto [from, to] = range(over, extent, plain.size());
     const QString insertedText = slice(kMebi - 3, inserted);
-    store.replace(from, to - from, insertedText);
+    if (apart == Apart::HeldSlice)
+        store.replace(from, to - from, insertedText);
+    else
+        store.replace(from, to - from, QStringView(insertedText));
     plain.replace(from, to - from, insertedText);
     COMPARE_TEXT(store, plain);
 
-    // Typing goes on where the edit was, and the store settles while idle.
+    // Typing goes on where the edit was; the slice held reads as the text did, and put back
+    // in (as Undo does), it is that text again.
     const qsizetype place = from + inserted;
     store.replace(place, 0, u"typed");
     plain.insert(place, QStringLiteral("typed"));
     COMPARE_TEXT(store, plain);
-    while (store.moveGapToward(place + 5, kMebi, 0)) {
-    }
-    QVERIFY(store.gapIsNear(place + 5, 0));
+    QVERIFY(held.toString() == heldThen);
+    store.replace(place, 5, held);
+    plain.replace(place, 5, heldThen);
     COMPARE_TEXT(store, plain);
 }
 
@@ -263,8 +245,9 @@ void BigEditsTest::documentMatchesAPlainModel()
 {
     // Random edits of the document against a plain string with a plain Undo history: each
     // edit near the last one (over it, across or beside it) or far away, removing and
-    // inserting from a unit to past every limit and all of the text, with Undo, Redo and the
-    // idle steps that bring the gap to the cursor between them.
+    // inserting from a unit to past every limit and all of the text, or pasting a stretch
+    // taken out earlier (as the clipboard keeps it), with Undo, Redo and the idle steps that
+    // ready the rows between them.
     QFETCH(quint32, seed);
     QFETCH(bool, takenWhole);
     QRandomGenerator random(seed);
@@ -291,6 +274,8 @@ void BigEditsTest::documentMatchesAPlainModel()
         to.push_back(std::move(step));
     };
     qsizetype lastLength = 0; // of the last edit's inserted text
+    TextModel::Excerpt copied;
+    QString copiedText;
     const auto sized = [&]() -> qsizetype {
         switch (random.bounded(6)) {
         case 0:
@@ -312,10 +297,14 @@ void BigEditsTest::documentMatchesAPlainModel()
             place = random.bounded(int(plain.size() + 1)); // a jump
             continue;
         }
-        if (kind < 22) {
-            const int steps = int(random.bounded(1, 4));
-            for (int i = 0; i < steps && document.model().prepareEditAt(place); ++i) {
-            }
+        if (kind < 17) {
+            document.model().prepareEditAt(place);
+        } else if (kind < 22) {
+            // Copied: a stretch of the text as it is now, pasted later.
+            const qsizetype from = random.bounded(int(plain.size() + 1));
+            const qsizetype length = std::min(plain.size() - from, sized());
+            copied = document.model().excerpt(from, length);
+            copiedText = plain.mid(from, length);
         } else if (kind < 34 && !undo.empty()) {
             document.undo();
             walk(undo, redo, true);
@@ -341,11 +330,16 @@ void BigEditsTest::documentMatchesAPlainModel()
             from = std::clamp<qsizetype>(from, 0, plain.size());
             to = std::clamp<qsizetype>(to, from, plain.size());
             const qsizetype length = random.bounded(4) == 0 ? sized() : random.bounded(1, 4);
-            QString inserted = patterned(length, random.bounded(2) ? 0 : 50, char16_t(round));
-            if (length > 0 && random.bounded(2) == 0)
+            const bool paste = random.bounded(4) == 0;
+            QString inserted =
+                paste ? copiedText : patterned(length, random.bounded(2) ? 0 : 50, char16_t(round));
+            if (!paste && length > 0 && random.bounded(2) == 0)
                 inserted[0] = u'\n';
             Step step{from, plain.mid(from, to - from), inserted};
-            document.replace(from, to - from, inserted, TextDocument::UndoAs::OwnStep);
+            if (paste)
+                document.replace(from, to - from, copied, TextDocument::UndoAs::OwnStep);
+            else
+                document.replace(from, to - from, inserted, TextDocument::UndoAs::OwnStep);
             if (to > from || !inserted.isEmpty()) {
                 plain.replace(from, to - from, inserted);
                 undo.push_back(std::move(step));
@@ -363,8 +357,7 @@ void BigEditsTest::documentMatchesAPlainModel()
         if (round % 10 == 9)
             QCOMPARE(document.model().lineCount(), plain.count(u'\n') + 1);
     }
-    while (document.model().prepareEditAt(place)) {
-    }
+    document.model().prepareEditAt(place);
     COMPARE_TEXT(document.text(), plain);
     while (document.canUndo()) {
         document.undo();
@@ -403,6 +396,15 @@ void BigEditsTest::keysOverPiecesApart_data()
         << QStringLiteral("line;at:2500000;to:1000000;Ctrl+X;type:y;Ctrl+Home;Ctrl+V");
     QTest::newRow("all pasted over, undone, the box narrowed, redone")
         << QStringLiteral("line;paste:1572864;Ctrl+A;Ctrl+V;Ctrl+Z;resize:400;Ctrl+Shift+Z");
+    // What the box copied is pasted as its pieces, whatever was done to the text since.
+    QTest::newRow("all copied, pasted at the end, undone, redone, typed")
+        << QStringLiteral("line;Ctrl+A;Ctrl+C;Ctrl+End;Ctrl+V;Ctrl+Z;Ctrl+Shift+Z;type:t");
+    QTest::newRow("lines: all copied, pasted at the end twice, undone, redone")
+        << QStringLiteral("lines;Ctrl+A;Ctrl+C;Ctrl+End;Ctrl+V;Ctrl+V;Ctrl+Z;Ctrl+Z;Ctrl+Shift+Z");
+    QTest::newRow("lines: a part copied, typed over, pasted at the start, undone")
+        << QStringLiteral("lines;at:2000000;to:1500000;Ctrl+C;type:q;Ctrl+Home;Ctrl+V;Ctrl+Z");
+    QTest::newRow("a part cut, a new text set, pasted into it")
+        << QStringLiteral("line;at:100;to:2000000;Ctrl+X;lines;Ctrl+V;Ctrl+Z;Ctrl+Shift+Z");
 }
 
 void BigEditsTest::keysOverPiecesApart()

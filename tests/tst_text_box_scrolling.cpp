@@ -145,12 +145,18 @@ void TextBoxScrollingTest::longLineIsWrappedWhileIdle()
         verifyShownAsWhole(*m_box);
     }
 
+    // Far from where the rows were last readied, they are readied for edits where the
+    // cursor went, while idle.
+    press(m_box.get(), QStringLiteral("Ctrl+Home"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
     press(m_box.get(), QStringLiteral("Ctrl+End"));
     QCOMPARE(m_box->cursorPosition(), piece.size() * 30000);
+    QVERIFY(!m_box->model().editIsPrepared(m_box->cursorPosition()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
+    QVERIFY(m_box->model().editIsPrepared(m_box->cursorPosition()));
     QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(m_box->cursorPosition() - 1)));
     press(m_box.get(), QStringLiteral("type:x"));
     QCOMPARE(m_box->toPlainText().right(3), QStringLiteral("v>x"));
-    // Far from the last edit, the text is readied for edits where the cursor went.
     press(m_box.get(), QStringLiteral("Ctrl+Home"));
     QVERIFY(!m_box->model().editIsPrepared(0));
     QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);

@@ -167,14 +167,14 @@ void TextDocumentTest::changeSaysWhatChanged()
     TextDocument::Change typed = document.replaceSelection(QStringLiteral("X"), UndoAs::Typing);
     QCOMPARE(typed.edits.size(), 1);
     QCOMPARE(typed.edits[0].position, 2);
-    QCOMPARE(typed.edits[0].removed, QString());
-    QCOMPARE(typed.edits[0].inserted, QString("X"));
+    QCOMPARE(typed.edits[0].removedText(), QString());
+    QCOMPARE(typed.edits[0].insertedText(), QString("X"));
     QCOMPARE(typed.rows.first, 0);
 
     document.select(0, {6});
     const TextDocument::Change replaced =
         document.replaceSelection(QStringLiteral("Y"), UndoAs::OwnStep);
-    QCOMPARE(replaced.edits[0].removed, QString("abXc\nd"));
+    QCOMPARE(replaced.edits[0].removedText(), QString("abXc\nd"));
     QVERIFY(replaced.rows.last >= 1); // the second line's row, which went
 
     // A move is two edits, undone in the order they are taken back.
@@ -183,15 +183,15 @@ void TextDocumentTest::changeSaysWhatChanged()
     const TextDocument::Change undone = document.undo();
     QCOMPARE(undone.edits.size(), 2);
     QCOMPARE(undone.edits[0].position, 1);
-    QCOMPARE(undone.edits[0].inserted, QString("bc"));
+    QCOMPARE(undone.edits[0].insertedText(), QString("bc"));
     QCOMPARE(undone.edits[1].position, 5);
-    QCOMPARE(undone.edits[1].removed, QString("bc"));
+    QCOMPARE(undone.edits[1].removedText(), QString("bc"));
     QCOMPARE(document.text().toString(), QString("abcdef"));
 
     // A whole new text tells of the old one only when asked to.
-    QCOMPARE(document.setText("new", TextDocument::OldText::Kept).edits[0].removed,
+    QCOMPARE(document.setText("new", TextDocument::OldText::Kept).edits[0].removedText(),
              QString("abcdef"));
-    QCOMPARE(document.setText("newer", TextDocument::OldText::Dropped).edits[0].removed, QString());
+    QCOMPARE(document.setText("newer", TextDocument::OldText::Dropped).edits[0].removedText(), QString());
     QVERIFY(!document.canUndo());
 
     // Nothing replaced by nothing is no change.
@@ -207,13 +207,14 @@ void TextDocumentTest::changeCopiesNothing()
     load(document, "abc|");
     const QString key = QStringLiteral("x");
     const TextDocument::Change typed = document.replaceSelection(key, UndoAs::Typing);
-    QCOMPARE(typed.edits[0].inserted.constData(), key.constData());
+    QCOMPARE(typed.edits[0].insertedText().constData(), key.constData());
 
     document.removeTowards(0);
     const TextDocument::Change undone = document.undo();
-    QCOMPARE(undone.edits[0].inserted, QString("abcx"));
+    QCOMPARE(undone.edits[0].insertedText(), QString("abcx"));
     const TextDocument::Change redone = document.redo();
-    QCOMPARE(redone.edits[0].removed.constData(), undone.edits[0].inserted.constData());
+    const auto units = [](const TextSlice& slice) { return slice.pieces().front().units; };
+    QCOMPARE(units(redone.edits[0].removed), units(undone.edits[0].inserted));
 }
 
 // A large text replaced whole (all selected, then typed over, deleted or pasted over) goes to
@@ -277,9 +278,9 @@ void TextDocumentTest::largeInsertionsAreUndoneUncopied()
     document.replaceSelection(pasted, UndoAs::OwnStep);
     const TextDocument::Change undone = document.undo();
     QCOMPARE(document.text().toString(), QString("abc"));
-    QCOMPARE(undone.edits[0].removed.constData(), pasted.constData());
+    QCOMPARE(undone.edits[0].removedText().constData(), pasted.constData());
     const TextDocument::Change redone = document.redo();
-    QCOMPARE(redone.edits[0].inserted.constData(), pasted.constData());
+    QCOMPARE(redone.edits[0].insertedText().constData(), pasted.constData());
     QCOMPARE(document.text().toString(), "ab" + pasted + "c");
     document.undo();
     QCOMPARE(document.text().toString(), QString("abc"));

@@ -322,31 +322,37 @@ void HtmlBox::redo()
 
 namespace {
 
-// The selection as the clipboard, the X11 selection or a drag hands it over: copied on a
-// thread of its own from when it was chosen, and given whole once asked for (by another
-// program, or by a paste here, which then shares the string).
+// The selection as the clipboard, the X11 selection or a drag hands it over: its pieces as
+// they were when it was chosen (shared with the text, which goes on without them), made into
+// one string only once another program asks for it. A paste here takes the pieces.
 class SelectionData : public QMimeData {
 public:
-    explicit SelectionData(std::shared_ptr<TextCopy> copy) : m_copy(std::move(copy)) {}
+    explicit SelectionData(TextModel::Excerpt excerpt) : m_excerpt(std::move(excerpt)) {}
 
+    const TextModel::Excerpt& excerpt() const { return m_excerpt; }
     QStringList formats() const override { return {QStringLiteral("text/plain")}; }
     bool hasFormat(const QString& type) const override { return type == u"text/plain"; }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
-        return type == u"text/plain" ? QVariant(m_copy->text()) : QVariant();
+        if (type != u"text/plain")
+            return {};
+        if (m_text.isNull())
+            m_text = m_excerpt.toString();
+        return m_text;
     }
 
 private:
-    std::shared_ptr<TextCopy> m_copy;
+    TextModel::Excerpt m_excerpt;
+    mutable QString m_text; // once asked for
 };
 
 } // namespace
 
 QMimeData* HtmlBox::selectionData() const
 {
-    return new SelectionData(m_document.text().copyOut(
+    return new SelectionData(m_document.model().excerpt(
         m_document.selectionStart(), m_document.selectionEnd() - m_document.selectionStart()));
 }
 
@@ -372,6 +378,12 @@ void HtmlBox::pasteFrom(QClipboard::Mode mode)
     const QMimeData* offer = QGuiApplication::clipboard()->mimeData(mode);
     if (!offer)
         return;
+    // A text this program put there is taken as its pieces, with what is known of them.
+    if (const auto* own = dynamic_cast<const SelectionData*>(offer)) {
+        if (!own->excerpt().isEmpty())
+            reflect(m_document.replaceSelection(own->excerpt(), TextDocument::UndoAs::OwnStep));
+        return;
+    }
     const QString text = offer->text();
     if (!text.isEmpty())
         insertPlainText(text);

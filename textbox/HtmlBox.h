@@ -126,8 +126,8 @@ private:
     void removeSelection();
     // Pastes the clipboard's or the X11 selection's text at the cursor.
     void pasteFrom(QClipboard::Mode mode);
-    // The selection for the clipboard, the X11 selection or a drag, copied while the box
-    // goes on (see TextCopy).
+    // The selection for the clipboard, the X11 selection or a drag: its pieces, made into
+    // one string only when another program asks for it.
     QMimeData* selectionData() const;
     void deleteWordBack();
     void deleteWordForward();

@@ -48,6 +48,8 @@ public:
         m_gapLength += count;
     }
 
+    size_t gapStart() const { return m_gapStart; }
+
     // Brings the gap to `at`, where the next changes are expected.
     void moveGap(size_t at)
     {
@@ -147,6 +149,14 @@ public:
         if (m_stepLength != 0)
             applyStep(count() - 1);
         m_body.moveGap(std::min(partition, count()));
+    }
+
+    // Whether changes around `partition` move at most `within` partitions (a pending step
+    // aside, which moves the shorter way).
+    bool isPreparedNear(size_t partition, size_t within) const
+    {
+        const size_t gap = m_body.gapStart();
+        return (gap > partition ? gap - partition : partition - gap) <= within;
     }
 
     // The last partition that starts at or before `position`.

@@ -81,9 +81,9 @@ TextDocument::Change TextDocument::setText(const QString& given, OldText old)
 {
     const QString text = withLineFeeds(given);
     Change change;
-    const QString replaced = old == OldText::Kept ? m_model.text().toString() : QString();
+    const TextSlice replaced = old == OldText::Kept ? m_model.text().slice(0, size()) : TextSlice();
     m_model.replace(0, size(), text);
-    change.edits.append({0, replaced, text});
+    change.edits.append({0, replaced, TextSlice(text)});
     change.rows = {0, std::numeric_limits<int>::max()};
     m_undo.clear();
     m_redo.clear();
@@ -93,14 +93,14 @@ TextDocument::Change TextDocument::setText(const QString& given, OldText old)
 }
 
 void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
-                        const QString& inserted, UndoAs undoAs)
+                        const TextModel::Excerpt& inserted, UndoAs undoAs)
 {
-    // A large text replaced whole is kept as it is, not copied.
+    // A large text replaced whole is kept as it is, with its lines and rows.
     const bool whole = position == 0 && removed == size() && removed >= kKeptWhole;
     UndoStep step{position,
-                  whole ? QString() : m_model.text().mid(position, removed),
+                  whole ? TextModel::Excerpt() : m_model.excerpt(position, removed),
                   inserted.size(),
-                  !whole && inserted.size() >= kKeptWhole ? inserted : QString(),
+                  TextModel::Excerpt(),
                   m_cursor.position,
                   m_anchor,
                   undoAs == UndoAs::Typing,
@@ -109,12 +109,13 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     m_redo.clear();
     if (whole) {
         change.rows = TextModel::spanning(change.rows, m_model.replaceWhole(inserted, &step.whole));
-        change.edits.append({position, QString(), inserted, &step.whole->text(), nullptr});
+        change.edits.append(
+            {position, step.whole->text().slice(0, step.whole->text().size()), inserted.text()});
         m_undo.push_back(std::move(step));
         return;
     }
     change.rows = TextModel::spanning(change.rows, m_model.replace(position, removed, inserted));
-    change.edits.append({position, step.removed, inserted});
+    change.edits.append({position, step.removed.text(), inserted.text()});
     // Typing joins the step before it; deleting joins it unless that step kept a whole text.
     UndoStep* last =
         m_undo.empty() || !m_undo.back().typing || !step.typing ? nullptr : &m_undo.back();
@@ -123,7 +124,6 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     if (last && typed && last->insertedLength > 0 &&
         last->position + last->insertedLength == position) {
         last->insertedLength += inserted.size();
-        last->inserted = QString(); // no longer all of it
     } else if (last && deleted && !last->whole && last->insertedLength == 0 &&
                position + removed == last->position) {
         last->removed.prepend(step.removed);
@@ -147,9 +147,14 @@ void TextDocument::settle(Change& change, TextModel::Rows before, qsizetype anch
 TextDocument::Change TextDocument::replace(qsizetype position, qsizetype removed,
                                            const QString& given, UndoAs undoAs)
 {
+    return replace(position, removed, TextModel::Excerpt(withLineFeeds(given)), undoAs);
+}
+
+TextDocument::Change TextDocument::replace(qsizetype position, qsizetype removed,
+                                           const TextModel::Excerpt& inserted, UndoAs undoAs)
+{
     position = std::clamp<qsizetype>(position, 0, size());
     removed = std::clamp<qsizetype>(removed, 0, size() - position);
-    const QString inserted = withLineFeeds(given);
     if (removed == 0 && inserted.isEmpty())
         return {};
     Change change;
@@ -161,6 +166,11 @@ TextDocument::Change TextDocument::replace(qsizetype position, qsizetype removed
 }
 
 TextDocument::Change TextDocument::replaceSelection(const QString& text, UndoAs undoAs)
+{
+    return replace(selectionStart(), selectionEnd() - selectionStart(), text, undoAs);
+}
+
+TextDocument::Change TextDocument::replaceSelection(const TextModel::Excerpt& text, UndoAs undoAs)
 {
     return replace(selectionStart(), selectionEnd() - selectionStart(), text, undoAs);
 }
@@ -194,7 +204,7 @@ TextDocument::Change TextDocument::replaceRange(qsizetype start, qsizetype end,
     const qsizetype cursor = moved(m_cursor.position);
     Change change;
     const TextModel::Rows before = selectionRows();
-    edit(change, start, end - start, text, UndoAs::OwnStep);
+    edit(change, start, end - start, TextModel::Excerpt(text), UndoAs::OwnStep);
     settle(change, before, anchor, cursor);
     return change;
 }
@@ -206,14 +216,14 @@ TextDocument::Change TextDocument::drop(qsizetype at, const QString& given,
     Change change;
     const TextModel::Rows before = selectionRows();
     at = std::clamp<qsizetype>(at, 0, size());
-    edit(change, at, 0, text, UndoAs::OwnStep);
+    edit(change, at, 0, TextModel::Excerpt(text), UndoAs::OwnStep);
     const auto [from, to] = moved;
     if (from >= to) {
         settle(change, before, at + text.size(), at + text.size());
         return change;
     }
     const qsizetype shift = at < from ? text.size() : 0;
-    edit(change, from + shift, to - from, QString(), UndoAs::WithPrevious);
+    edit(change, from + shift, to - from, TextModel::Excerpt(), UndoAs::WithPrevious);
     const qsizetype start = at < from ? at : at - (to - from);
     settle(change, before, start, start + text.size());
     return change;
@@ -251,7 +261,8 @@ void TextDocument::swapWhole(Change& change, UndoStep& step)
     // The text there is all there is: it goes whole to the step, for Redo or Undo again.
     step.whole = m_model.swapWhole(std::move(step.whole));
     change.rows = {0, std::numeric_limits<int>::max()};
-    change.edits.append({0, QString(), QString(), &step.whole->text(), &m_model.text()});
+    change.edits.append({0, step.whole->text().slice(0, step.whole->text().size()),
+                         m_model.text().slice(0, size())});
 }
 
 void TextDocument::undoOne(Change& change)
@@ -261,11 +272,10 @@ void TextDocument::undoOne(Change& change)
     if (step.whole) {
         swapWhole(change, step);
     } else {
-        if (step.inserted.size() != step.insertedLength)
-            step.inserted = m_model.text().mid(step.position, step.insertedLength);
+        step.inserted = m_model.excerpt(step.position, step.insertedLength);
         change.rows = TextModel::spanning(
             change.rows, m_model.replace(step.position, step.insertedLength, step.removed));
-        change.edits.append({step.position, step.inserted, step.removed});
+        change.edits.append({step.position, step.inserted.text(), step.removed.text()});
     }
     m_cursor = {std::min(step.cursorBefore, size())};
     m_anchor = std::min(step.anchorBefore, size());
@@ -281,10 +291,8 @@ void TextDocument::redoOne(Change& change)
     } else {
         change.rows = TextModel::spanning(
             change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));
-        change.edits.append({step.position, step.removed, step.inserted});
+        change.edits.append({step.position, step.removed.text(), step.inserted.text()});
     }
-    if (step.inserted.size() < kKeptWhole)
-        step.inserted.clear();
     step.typing = false;
     m_cursor = {step.position + step.insertedLength};
     m_anchor = m_cursor.position;

@@ -21,22 +21,14 @@ namespace orvak {
 // U+2028, U+2029) becomes one.
 class TextDocument {
 public:
-    // An edit made: `removed` units at `position` replaced by `inserted`. The strings share
-    // what the document keeps for Undo and what the caller gave: nothing is copied for them.
-    // Where a large text was replaced whole, or put back whole by Undo or Redo, the side
-    // that is a whole text is not in its string but read from its store (the text removed,
-    // as Undo keeps it, or the document's own), valid until the next edit.
+    // An edit made: `removed` units at `position` replaced by `inserted`. Both are the
+    // pieces the document keeps for Undo and the text holds: nothing is copied for them.
     struct Edited {
         qsizetype position = 0;
-        QString removed;
-        QString inserted;
-        const TextStore* removedWhole = nullptr;
-        const TextStore* insertedWhole = nullptr;
-        QString removedText() const { return removedWhole ? removedWhole->toString() : removed; }
-        QString insertedText() const
-        {
-            return insertedWhole ? insertedWhole->toString() : inserted;
-        }
+        TextSlice removed;
+        TextSlice inserted;
+        QString removedText() const { return removed.toString(); }
+        QString insertedText() const { return inserted.toString(); }
     };
     // What an edit of the document changed: the edits in the order they were made (Undo of
     // a step made of two gives two), and the rows that may look different, those of the
@@ -90,8 +82,12 @@ public:
     // Replaces `removed` units at `position` (both kept inside the text); the cursor goes
     // after what was inserted. Replacing nothing with nothing changes nothing.
     Change replace(qsizetype position, qsizetype removed, const QString& inserted, UndoAs undoAs);
+    // The same with a stretch of a text box's text, as it was taken out (the clipboard's).
+    Change replace(qsizetype position, qsizetype removed, const TextModel::Excerpt& inserted,
+                   UndoAs undoAs);
     // Typing, pasting, a line break: over the selection.
     Change replaceSelection(const QString& text, UndoAs undoAs);
+    Change replaceSelection(const TextModel::Excerpt& text, UndoAs undoAs);
     // Empties the text as one step for Undo.
     Change clear() { return replace(0, size(), QString(), UndoAs::OwnStep); }
     // Backspace and Delete: the selection when there is one, else up to `to`.
@@ -112,16 +108,16 @@ public:
     Change redo();
 
 private:
-    // One step as Undo takes it back: what was removed, and how much was put in. A step that
-    // replaced a large text whole keeps that text whole instead (with its lines and rows),
-    // and while it waits to be redone, the text it had put in.
+    // One step as Undo takes it back: what was removed (its pieces, shared with the text it
+    // came from), and how much was put in. A step that replaced a large text whole keeps that
+    // text whole instead (with its lines and rows), and while it waits to be redone, the
+    // text it had put in.
     struct UndoStep {
         qsizetype position;
-        QString removed;
+        TextModel::Excerpt removed;
         qsizetype insertedLength;
-        // What was put in, for Redo: taken out when the step is undone; a large text (a paste)
-        // is the string given, shared, kept from the start so that Undo need not copy it.
-        QString inserted;
+        // What was put in, for Redo: taken out (shared, with its lines) when the step is undone.
+        TextModel::Excerpt inserted;
         qsizetype cursorBefore;
         qsizetype anchorBefore;
         bool typing;
@@ -132,8 +128,8 @@ private:
     static constexpr qsizetype kKeptWhole = 64 * 1024;
 
     // The edit alone, recorded for Undo, added to `change`; the cursor stays where it was.
-    void edit(Change& change, qsizetype position, qsizetype removed, const QString& inserted,
-              UndoAs undoAs);
+    void edit(Change& change, qsizetype position, qsizetype removed,
+              const TextModel::Excerpt& inserted, UndoAs undoAs);
     // The selection is now from `anchor` to `cursor`: its rows before and after go into
     // `change`, taken before the edit as `before`.
     void settle(Change& change, TextModel::Rows before, qsizetype anchor, qsizetype cursor);

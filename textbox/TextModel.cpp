@@ -27,7 +27,7 @@ std::unique_ptr<TextModel::Whole> TextModel::swapWhole(std::unique_ptr<Whole> wh
     return whole;
 }
 
-TextModel::Rows TextModel::replaceWhole(const QString& inserted, std::unique_ptr<Whole>* replaced)
+TextModel::Rows TextModel::replaceWhole(const Excerpt& inserted, std::unique_ptr<Whole>* replaced)
 {
     // An empty text of one line and one row, its extents those of the font in use.
     auto empty = std::make_unique<Whole>();
@@ -89,8 +89,60 @@ int TextModel::lineOf(qsizetype position) const
     return int(m_lineStarts.partitionOf(position));
 }
 
-TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted,
-                                   const QString* whole)
+TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
+{
+    return replace(position, removed, Inserted{inserted.size(), inserted});
+}
+
+TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const QString& inserted)
+{
+    return replace(position, removed, Inserted{inserted.size(), inserted, &inserted});
+}
+
+TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const Excerpt& inserted)
+{
+    return replace(position, removed, Inserted{inserted.size(), {}, nullptr, &inserted});
+}
+
+std::vector<qsizetype> TextModel::breaksIn(qsizetype from, qsizetype length) const
+{
+    std::vector<qsizetype> breaks;
+    const qsizetype end = from + length;
+    for (qsizetype at = from; at < end;) {
+        const QStringView run = m_text->runFrom(at, end);
+        for (qsizetype i = run.indexOf(u'\n'); i >= 0; i = run.indexOf(u'\n', i + 1))
+            breaks.push_back(at + i - from);
+        at += run.size();
+    }
+    return breaks;
+}
+
+TextModel::Excerpt TextModel::excerpt(qsizetype position, qsizetype length) const
+{
+    Excerpt taken;
+    taken.m_text = m_text->slice(position, length);
+    // Its line breaks are where the line index has them, and its characters as tall as the
+    // font's where no line it touches is taller; for a stretch of very many lines (all of a
+    // text selected) that is left to be found where it is put in.
+    constexpr int kLinesLookedAt = 1 << 20;
+    const int first = lineOf(position);
+    const int last = lineOf(position + length);
+    if (last - first > kLinesLookedAt)
+        return taken;
+    auto breaks = std::make_shared<std::vector<qsizetype>>();
+    breaks->reserve(size_t(last - first));
+    for (int line = first + 1; line <= last; ++line)
+        breaks->push_back(lineStart(line) - 1 - position);
+    taken.m_breaks = std::move(breaks);
+    bool plain = true;
+    for (int line = first; plain && m_heights.keepsExtents() && line <= last; ++line)
+        plain = m_heights.extentOf(line) == Extent{};
+    taken.m_plain = plain;
+    taken.m_plainIn = m_extentsFont;
+    return taken;
+}
+
+TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const Inserted& inserted)
 {
     ++m_revision;
     const int first = lineOf(position);
@@ -118,34 +170,41 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
     const Extent extentBefore = extentOfLine(first);
     Extent head = extentBefore;
     Extent tail = extentOfLine(last);
-    if (first == last && !tallRemoved && extentBefore != Extent{} && inserted.contains(u'\n')) {
-        // A taller line split in two: which part holds what made it taller is looked up.
-        head = extentOf(lineStart(first), position);
-        tail = extentOf(position + removed, lineEnd(first));
-    }
-    if (whole)
-        m_text->replace(position, removed, *whole);
+    const qsizetype lastLineEnd = lineEnd(last);
+    const Excerpt* const known = inserted.excerpt;
+    if (inserted.excerpt)
+        m_text->replace(position, removed, inserted.excerpt->text());
+    else if (inserted.string)
+        m_text->replace(position, removed, *inserted.string);
     else
-        m_text->replace(position, removed, inserted);
+        m_text->replace(position, removed, inserted.view);
+    const qsizetype end = position + inserted.size;
 
     // The starts of the lines after the change move; the lines inside it are found again in
-    // one pass, with room made for them at once (a paste may bring millions).
-    const qsizetype shift = inserted.size() - removed;
-    const qsizetype firstBreak = inserted.indexOf(u'\n');
-    const char16_t* const units = inserted.utf16();
-    const size_t added =
-        firstBreak < 0 ? 0 : size_t(std::count(units + firstBreak, units + inserted.size(), u'\n'));
+    // one pass (or are known), with room made for them at once (a paste may bring millions).
+    std::vector<qsizetype> found;
+    const std::vector<qsizetype>& breaks =
+        known && known->m_breaks ? *known->m_breaks : (found = breaksIn(position, inserted.size));
+    const size_t added = breaks.size();
+    if (first == last && !tallRemoved && extentBefore != Extent{} && added > 0) {
+        // A taller line split in two: which part holds what made it taller is looked up.
+        head = extentOf(lineStart(first), position);
+        tail = extentOf(end, lastLineEnd + inserted.size - removed);
+    }
+    const qsizetype shift = inserted.size - removed;
     m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
     m_lineStarts.insertText(size_t(first), shift);
     m_lineStarts.reserve(added);
     size_t next = size_t(first) + 1;
-    for (qsizetype i = firstBreak; i >= 0; i = inserted.indexOf(u'\n', i + 1))
-        m_lineStarts.insertPartition(next++, position + i + 1);
+    for (const qsizetype lineBreak : breaks)
+        m_lineStarts.insertPartition(next++, position + lineBreak + 1);
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
     m_heights.replaceLines(first, last - first, int(added));
     // Most text is drawn in the box's font alone: then no line needs a look.
-    const bool tallInserted = m_advances && m_advances->extentOf(inserted) != Extent{};
+    const bool plain =
+        !m_advances || (known && known->m_plain && known->m_plainIn == m_advances->font());
+    const bool tallInserted = !plain && extentOf(position, end) != Extent{};
     const bool lookAtExtents = tallInserted || m_heights.keepsExtents();
     for (size_t i = 0; lookAtExtents && i <= added; ++i) {
         const int line = first + int(i);
@@ -155,10 +214,8 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         } else {
             // The inserted piece of this line, with what was there before it and after.
             const qsizetype from = i == 0 ? position : lineStart(line);
-            const qsizetype to = i == added ? position + inserted.size() : lineEnd(line);
-            extent = tallInserted
-                         ? m_advances->extentOf(inserted.sliced(from - position, to - from))
-                         : Extent{};
+            const qsizetype to = i == added ? end : lineEnd(line);
+            extent = tallInserted ? extentOf(from, to) : Extent{};
             if (i == 0)
                 extent = extent | head;
             if (i == added)
@@ -181,7 +238,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         // In the first line, the rows inside what was taken are gone and later ones move
         // with the text. When the edit ends the line there, or brings more than is wrapped
         // at once, all after it are gone: wrapped anew, a part now and the rest while idle.
-        const bool compare = added == 0 && first == last && inserted.size() <= kWrapBudget;
+        const bool compare = added == 0 && first == last && inserted.size <= kWrapBudget;
         const qsizetype at = position - lineStart(first);
         Partitioning& rows = before->rows;
         const size_t holding = rows.partitionOf(at);
@@ -207,11 +264,11 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStrin
         // Wrapped again from the row before the one a little before the edit; in one line,
         // until the rows fall as before, or a screen past where the cursor lands.
         const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - RowBreaks::kLookaround));
-        const qsizetype settled = position + inserted.size() + RowBreaks::kLookaround;
+        const qsizetype settled = end + RowBreaks::kLookaround;
         changed.first += int(from > 0 ? from - 1 : 0);
         const RowBreaks::Limit limit{(compare ? settled : position + RowBreaks::kLookaround) +
                                          kWrapBudget,
-                                     size_t(m_rowsShown) + 1, position + inserted.size()};
+                                     size_t(m_rowsShown) + 1, end};
         resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled, limit,
                             compare);
         rewrap(first + 1, first + int(added));
@@ -300,17 +357,31 @@ void TextModel::estimateRest(Cached& entry) const
     }
 }
 
-bool TextModel::prepareEditAt(qsizetype position)
+namespace {
+// How far the rows' gap may be from the cursor's row for an edit there to move little.
+constexpr size_t kRowsNear = 4096;
+} // namespace
+
+void TextModel::prepareEditAt(qsizetype position)
 {
-    // The rows of its line too, once they are all wrapped: wrapping while idle leaves their
-    // gap where it wraps, and bringing it to the cursor between every two steps would move
-    // every row in between twice a step (a wrap quadratic in the line's length).
+    // Only once the rows are all wrapped: bringing their gap to the cursor between every two
+    // steps of wrapping would move every row in between twice a step.
     const int line = lineOf(position);
     for (Cached& entry : m_cache) {
         if (entry.line == line && !entry.pending())
             entry.rows.prepareAt(entry.rows.partitionOf(position - lineStart(line)));
     }
-    return m_text->moveGapToward(position, kGapStep, kGapNear);
+}
+
+bool TextModel::editIsPrepared(qsizetype position) const
+{
+    const int line = lineOf(position);
+    for (const Cached& entry : m_cache) {
+        if (entry.line == line && !entry.pending())
+            return entry.rows.isPreparedNear(entry.rows.partitionOf(position - lineStart(line)),
+                                             kRowsNear);
+    }
+    return true;
 }
 
 bool TextModel::hasPendingRows() const

@@ -56,16 +56,18 @@ public:
     {
         return {std::min(a.first, b.first), std::max(a.last, b.last)};
     }
+    // A stretch of the text with what the model knew of it: its units (shared pieces, see
+    // TextSlice), where its line breaks stand, and whether any of its characters makes a row
+    // taller than the font's. What Undo, Redo and the clipboard keep: put in again, it needs
+    // no pass over its units.
+    class Excerpt;
     // Replaces `removed` units at `position` with `inserted`; returns the rows that may
     // show differently. A string given whole may be kept as it is (see TextStore).
-    Rows replace(qsizetype position, qsizetype removed, QStringView inserted)
-    {
-        return replace(position, removed, inserted, nullptr);
-    }
-    Rows replace(qsizetype position, qsizetype removed, const QString& inserted)
-    {
-        return replace(position, removed, inserted, &inserted);
-    }
+    Rows replace(qsizetype position, qsizetype removed, QStringView inserted);
+    Rows replace(qsizetype position, qsizetype removed, const QString& inserted);
+    Rows replace(qsizetype position, qsizetype removed, const Excerpt& inserted);
+    // The stretch [position, position + length), shared.
+    Excerpt excerpt(qsizetype position, qsizetype length) const;
 
     // A text with its lines and rows as the model held it, taken out whole: put back, it
     // needs neither a copy nor a pass over the text (rows are wrapped again only where the
@@ -73,7 +75,7 @@ public:
     class Whole;
     // Replaces all of the text with `inserted`; the text that was there goes to *replaced,
     // whole. Returns the rows that may show differently: all.
-    Rows replaceWhole(const QString& inserted, std::unique_ptr<Whole>* replaced);
+    Rows replaceWhole(const Excerpt& inserted, std::unique_ptr<Whole>* replaced);
     // Puts a whole text back in place of the one there, which is returned whole.
     std::unique_ptr<Whole> swapWhole(std::unique_ptr<Whole> whole);
 
@@ -138,17 +140,26 @@ public:
         while (wrapPending(kWrapBudget)) {
         }
     }
-    // Readies the text for edits at `position`, a step at a time; true while more is to do.
-    bool prepareEditAt(qsizetype position);
-    bool editIsPrepared(qsizetype position) const { return m_text->gapIsNear(position, kGapNear); }
-    static constexpr qsizetype kGapStep = qsizetype(8) << 20;
-    static constexpr qsizetype kGapNear = qsizetype(1) << 20;
+    // Readies the rows of the line at `position` for edits there: wrapping while idle leaves
+    // their gap where it wraps, and after a jump it is far from the cursor.
+    void prepareEditAt(qsizetype position);
+    bool editIsPrepared(qsizetype position) const;
     // How far into a new long line, or into pending rows while idle, rows are wrapped at
     // once; and how far past an edit at most, however many rows are shown.
     static constexpr qsizetype kWrapBudget = 32 * 1024;
 
 private:
-    Rows replace(qsizetype position, qsizetype removed, QStringView inserted, const QString* whole);
+    // What an edit puts in: one of a view (copied), a string (taken as it is when large) and
+    // an excerpt (its pieces, and what is known of them).
+    struct Inserted {
+        qsizetype size;
+        QStringView view;
+        const QString* string = nullptr;
+        const Excerpt* excerpt = nullptr;
+    };
+    Rows replace(qsizetype position, qsizetype removed, const Inserted& inserted);
+    // Where the line breaks of text[from, from + length) stand, from `from`.
+    std::vector<qsizetype> breaksIn(qsizetype from, qsizetype length) const;
     static constexpr qsizetype kNoLimit = RowBreaks::kNoLimit;
     static constexpr size_t kNoRow = RowBreaks::kNoRow;
     // The rows of a long line, counted from the line's start. Rows after a seam may not be
@@ -197,6 +208,37 @@ private:
     quint64 m_layoutRevision = 0; // moves on with every setLayout
     // The rows of the lines last asked about, newest last.
     mutable std::list<Cached> m_cache;
+};
+
+class TextModel::Excerpt {
+public:
+    Excerpt() = default;
+    // A text given, as it is: nothing known of it yet.
+    explicit Excerpt(const QString& text) : m_text(text) {}
+
+    const TextSlice& text() const { return m_text; }
+    qsizetype size() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    QString toString() const { return m_text.toString(); }
+    // Joined with another excerpt: what was known of either is found again when needed.
+    void append(const Excerpt& other) { forget(), m_text.append(other.m_text); }
+    void prepend(const Excerpt& other) { forget(), m_text.prepend(other.m_text); }
+
+private:
+    friend class TextModel;
+    void forget()
+    {
+        m_breaks.reset();
+        m_plain = false;
+    }
+
+    TextSlice m_text;
+    // Where its line breaks stand, from its start, where known.
+    std::shared_ptr<const std::vector<qsizetype>> m_breaks;
+    // Whether every character is as tall as the rows of m_plainIn, the font the model's
+    // extents were for.
+    bool m_plain = false;
+    QFont m_plainIn;
 };
 
 class TextModel::Whole {
