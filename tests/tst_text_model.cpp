@@ -19,6 +19,7 @@ private Q_SLOTS:
     void aLongLineReplacedByAnother();
     void rowsOfWordsAreFilledGreedily();
     void aPasteIsWrappedAScreenPastItsEnd();
+    void rowsStandingInSplitNoCharacter();
 };
 
 namespace {
@@ -312,6 +313,30 @@ void TextModelTest::aPasteIsWrappedAScreenPastItsEnd()
     QVERIFY(size_t(last) < std::min(rows.size(), expected.size()));
     QCOMPARE(std::vector<qsizetype>(rows.begin(), rows.begin() + last + 1),
              std::vector<qsizetype>(expected.begin(), expected.begin() + last + 1));
+}
+
+void TextModelTest::rowsStandingInSplitNoCharacter()
+{
+    // Rows of the average length stand in for those not wrapped yet; in a line of characters
+    // outside the basic plane, many would start inside a surrogate pair. Each starts after
+    // it, and the rows stay in order.
+    Advances advances(boxFont());
+    for (const QString& unit :
+         {QStringLiteral("\U0001F600"), QStringLiteral("x\U0001F600 yy\U0001F600\U0001F600 ")}) {
+        TextModel model;
+        model.setLayout(&advances, 301);
+        model.replace(0, 0, unit.repeated(200'000));
+        QVERIFY(model.hasPendingRows());
+        const std::vector<qsizetype> starts = model.rowStarts(0);
+        QVERIFY(starts.size() > 1000);
+        for (const qsizetype start : starts) {
+            QVERIFY2(!model.text().at(start).isLowSurrogate(),
+                     qPrintable(QString::number(start)));
+        }
+        verifyRows(model);
+        model.wrapAllPending();
+        verifyRows(model);
+    }
 }
 
 QTEST_MAIN(TextModelTest)

@@ -130,6 +130,21 @@ public:
     // Room for `n` more partitions: one allocation for many inserts.
     void reserve(size_t n) { m_body.reserve(n); }
 
+    // New partitions after the last, at `from` and every `step` (at least 1) after it, before
+    // `until`: written in one run, as many as millions of rows of a long line are.
+    void appendEvery(qsizetype from, qsizetype step, qsizetype until)
+    {
+        if (from >= until)
+            return;
+        applyStep(count() - 1);
+        const size_t added = size_t((until - from - 1) / step + 1);
+        m_body.moveGap(m_body.size());
+        m_body.reserve(added);
+        for (qsizetype at = from; at < until; at += step)
+            m_body.insert(m_body.size(), at);
+        m_stepPartition = count() - 1;
+    }
+
     // Removes partitions [first, first + n); the ones after keep their positions.
     void removePartitions(size_t first, size_t n)
     {

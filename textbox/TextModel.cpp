@@ -290,7 +290,7 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBr
     const qsizetype base = lineStart(entry.line);
     const qsizetype lineEnd = this->lineEnd(entry.line);
     Partitioning& rows = entry.rows;
-    const qsizetype start = base + rows.positionOf(from);
+    const qsizetype start = startOfRow(base + rows.positionOf(from));
     std::vector<qsizetype> fresh;
     const RowBreaks::OldRows old{&rows, base, settled,
                                  entry.realUntil == kNoLimit ? kNoLimit : base + entry.realUntil};
@@ -343,18 +343,12 @@ void TextModel::estimateRest(Cached& entry) const
     Partitioning& rows = entry.rows;
     const qsizetype length = lineEnd(entry.line) - lineStart(entry.line);
     const qsizetype last = rows.positionOf(rows.count() - 1);
-    const qsizetype average =
-        std::max<qsizetype>(1, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
-    const qsizetype base = lineStart(entry.line);
-    // Reserved at once: in a line of 100 MiB that is over a million rows, and growing step
-    // by step would copy them again and again into fresh memory.
-    if (length > last)
-        rows.reserve(size_t((length - last) / average + 1));
-    for (qsizetype at = last + average; at < length; at += average) {
-        if (m_text->at(base + at).isLowSurrogate() && at + 1 < length)
-            ++at;
-        rows.insertPartition(rows.count(), at);
-    }
+    // Two units at least, so that a row moved off a low surrogate (rowStart) still ends
+    // before the next begins. The text is not read here: in a line of hundreds of megabytes
+    // that would be millions of cache misses on the key that pasted it.
+    const qsizetype average = std::max<qsizetype>(
+        2, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
+    rows.appendEvery(last + average, average, length);
 }
 
 namespace {
@@ -469,7 +463,19 @@ const Partitioning& TextModel::rowsOf(int line) const
 qsizetype TextModel::rowStart(int line, int rowInLine) const
 {
     const qsizetype base = lineStart(line);
-    return rowInLine == 0 ? base : base + rowsOf(line).positionOf(size_t(rowInLine));
+    if (rowInLine == 0)
+        return base;
+    return startOfRow(base + rowsOf(line).positionOf(size_t(rowInLine)));
+}
+
+qsizetype TextModel::startOfRow(qsizetype stored) const
+{
+    // A row of the average length (see estimateRest) may start inside a surrogate pair: it
+    // starts after it.
+    return stored > 0 && stored < m_text->size() && m_text->at(stored).isLowSurrogate() &&
+                   m_text->at(stored - 1).isHighSurrogate()
+               ? stored + 1
+               : stored;
 }
 
 int TextModel::rowInLineOf(int line, qsizetype position) const

@@ -185,6 +185,8 @@ private:
     }
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
+    // Where a row stored at `stored` starts: after a surrogate pair it falls inside.
+    qsizetype startOfRow(qsizetype stored) const;
     // The extents of the characters of text[from, to).
     Extent extentOf(qsizetype from, qsizetype to) const;
     // The rows of a line of several; wrapped now when not remembered.
