@@ -81,7 +81,7 @@ TextDocument::Change TextDocument::setText(const QString& given, OldText old)
 {
     const QString text = withLineFeeds(given);
     Change change;
-    const TextSlice replaced = old == OldText::Kept ? m_model.text().slice(0, size()) : TextSlice();
+    const TextSlice replaced = old == OldText::Kept ? m_model.text().all() : TextSlice();
     m_model.replace(0, size(), text);
     change.edits.append({0, replaced, TextSlice(text)});
     change.rows = {0, std::numeric_limits<int>::max()};
@@ -110,7 +110,7 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     if (whole) {
         change.rows = TextModel::spanning(change.rows, m_model.replaceWhole(inserted, &step.whole));
         change.edits.append(
-            {position, step.whole->text().slice(0, step.whole->text().size()), inserted.text()});
+            {position, step.whole->text().all(), inserted.text()});
         m_undo.push_back(std::move(step));
         return;
     }
@@ -261,8 +261,8 @@ void TextDocument::swapWhole(Change& change, UndoStep& step)
     // The text there is all there is: it goes whole to the step, for Redo or Undo again.
     step.whole = m_model.swapWhole(std::move(step.whole));
     change.rows = {0, std::numeric_limits<int>::max()};
-    change.edits.append({0, step.whole->text().slice(0, step.whole->text().size()),
-                         m_model.text().slice(0, size())});
+    change.edits.append({0, step.whole->text().all(),
+                         m_model.text().all()});
 }
 
 void TextDocument::undoOne(Change& change)

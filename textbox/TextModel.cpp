@@ -135,8 +135,10 @@ TextModel::Excerpt TextModel::excerpt(qsizetype position, qsizetype length) cons
         breaks->push_back(lineStart(line) - 1 - position);
     taken.m_breaks = std::move(breaks);
     bool plain = true;
-    for (int line = first; plain && m_heights.keepsExtents() && line <= last; ++line)
-        plain = m_heights.extentOf(line) == Extent{};
+    if (m_heights.keepsExtents()) {
+        for (int line = first; plain && line <= last; ++line)
+            plain = m_heights.extentOf(line) == Extent{};
+    }
     taken.m_plain = plain;
     taken.m_plainIn = m_extentsFont;
     return taken;
@@ -172,8 +174,8 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const 
     Extent tail = extentOfLine(last);
     const qsizetype lastLineEnd = lineEnd(last);
     const Excerpt* const known = inserted.excerpt;
-    if (inserted.excerpt)
-        m_text->replace(position, removed, inserted.excerpt->text());
+    if (known)
+        m_text->replace(position, removed, known->text());
     else if (inserted.string)
         m_text->replace(position, removed, *inserted.string);
     else
@@ -356,26 +358,28 @@ namespace {
 constexpr size_t kRowsNear = 4096;
 } // namespace
 
-void TextModel::prepareEditAt(qsizetype position)
+std::pair<TextModel::Cached*, size_t> TextModel::settledRowsAt(qsizetype position) const
 {
     // Only once the rows are all wrapped: bringing their gap to the cursor between every two
     // steps of wrapping would move every row in between twice a step.
     const int line = lineOf(position);
     for (Cached& entry : m_cache) {
         if (entry.line == line && !entry.pending())
-            entry.rows.prepareAt(entry.rows.partitionOf(position - lineStart(line)));
+            return {&entry, entry.rows.partitionOf(position - lineStart(line))};
     }
+    return {nullptr, 0};
+}
+
+void TextModel::prepareEditAt(qsizetype position)
+{
+    if (const auto [entry, row] = settledRowsAt(position); entry)
+        entry->rows.prepareAt(row);
 }
 
 bool TextModel::editIsPrepared(qsizetype position) const
 {
-    const int line = lineOf(position);
-    for (const Cached& entry : m_cache) {
-        if (entry.line == line && !entry.pending())
-            return entry.rows.isPreparedNear(entry.rows.partitionOf(position - lineStart(line)),
-                                             kRowsNear);
-    }
-    return true;
+    const auto [entry, row] = settledRowsAt(position);
+    return !entry || entry->rows.isPreparedNear(row, kRowsNear);
 }
 
 bool TextModel::hasPendingRows() const

@@ -172,6 +172,9 @@ private:
         qsizetype realUntil = kNoLimit;
         bool pending() const { return !seams.empty() || realUntil != kNoLimit; }
     };
+    // The rows of the line at `position` when they are all wrapped (none are pending), and
+    // the row holding it; null where the line has no rows kept.
+    std::pair<Cached*, size_t> settledRowsAt(qsizetype position) const;
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, as far as `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
@@ -223,8 +226,16 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
     QString toString() const { return m_text.toString(); }
     // Joined with another excerpt: what was known of either is found again when needed.
-    void append(const Excerpt& other) { forget(), m_text.append(other.m_text); }
-    void prepend(const Excerpt& other) { forget(), m_text.prepend(other.m_text); }
+    void append(const Excerpt& other)
+    {
+        forget();
+        m_text.append(other.m_text);
+    }
+    void prepend(const Excerpt& other)
+    {
+        forget();
+        m_text.prepend(other.m_text);
+    }
 
 private:
     friend class TextModel;

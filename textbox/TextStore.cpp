@@ -61,7 +61,6 @@ void TextSlice::add(TextPiece piece)
     m_size += piece.length;
     if (!m_pieces.empty() && continues(m_pieces.back(), piece)) {
         m_pieces.back().length += piece.length;
-        m_pieces.back().given = nullptr; // no longer a text given whole, perhaps
         return;
     }
     m_pieces.push_back(std::move(piece));
@@ -69,12 +68,8 @@ void TextSlice::add(TextPiece piece)
 
 QString TextSlice::toString() const
 {
-    if (m_pieces.size() == 1) {
-        const TextPiece& only = m_pieces.front();
-        if (only.given && only.units == reinterpret_cast<const char16_t*>(only.given->constData()) &&
-            only.length == only.given->size())
-            return *only.given;
-    }
+    if (m_pieces.size() == 1 && m_pieces.front().isAllGiven())
+        return *m_pieces.front().given;
     QString text(m_size, Qt::Uninitialized);
     char16_t* to = reinterpret_cast<char16_t*>(text.data());
     for (const TextPiece& piece : m_pieces) {
@@ -93,11 +88,7 @@ TextSlice TextSlice::sliced(qsizetype from, qsizetype length) const
         const qsizetype end = at + piece.length;
         if (end > from && at < from + length) {
             const qsizetype start = std::max(from, at);
-            const qsizetype stop = std::min(from + length, end);
-            TextPiece taken = piece;
-            taken.units += start - at;
-            taken.length = stop - start;
-            part.add(std::move(taken));
+            part.add(piece.part(start - at, std::min(from + length, end) - start));
         }
         at = end;
         if (at >= from + length)
@@ -140,11 +131,8 @@ size_t TextStore::splitAt(qsizetype position)
     const qsizetype start = m_starts.positionOf(index);
     if (start == position)
         return index;
-    TextPiece after = m_pieces[index];
     const qsizetype before = position - start;
-    after.units += before;
-    after.length -= before;
-    after.given = nullptr;
+    TextPiece after = m_pieces[index].part(before, m_pieces[index].length - before);
     m_pieces[index].length = before;
     m_pieces.insert(m_pieces.begin() + qsizetype(index) + 1, std::move(after));
     m_starts.insertPartition(index + 1, position);
@@ -162,6 +150,8 @@ size_t TextStore::removeAt(qsizetype position, qsizetype removed)
     m_starts.removePartitions(first + 1, end - first);
     m_starts.insertText(first, -removed);
     m_size -= removed;
+    if (m_size == 0)
+        m_open.reset(); // nothing left: no block of the store's own is kept for it
     return first;
 }
 
@@ -185,7 +175,6 @@ void TextStore::insertPieces(size_t at, qsizetype position, const std::vector<Te
             !continues(m_pieces[second - 1], m_pieces[second]))
             return;
         m_pieces[second - 1].length += m_pieces[second].length;
-        m_pieces[second - 1].given = nullptr;
         m_pieces.erase(m_pieces.begin() + qsizetype(second));
         m_starts.removePartitions(second, 1);
     };
@@ -206,7 +195,6 @@ void TextStore::replace(qsizetype position, qsizetype removed, QStringView inser
         m_open->room() >= inserted.size()) {
         m_open->append(inserted);
         m_pieces[at - 1].length += inserted.size();
-        m_pieces[at - 1].given = nullptr;
         m_starts.insertText(at - 1, inserted.size());
         m_size += inserted.size();
         return;
@@ -237,10 +225,6 @@ void TextStore::replace(qsizetype position, qsizetype removed, const TextSlice& 
     forgetHit();
     const size_t at = removeAt(position, removed);
     insertPieces(at, position, inserted.pieces());
-    if (m_size == 0) {
-        // Nothing left: no block of the store's own is kept for it.
-        m_open.reset();
-    }
 }
 
 TextSlice TextStore::slice(qsizetype position, qsizetype length) const
@@ -254,14 +238,9 @@ TextSlice TextStore::slice(qsizetype position, qsizetype length) const
         const qsizetype start = m_starts.positionOf(index);
         if (start >= end)
             break;
-        TextPiece piece = m_pieces[index];
+        const TextPiece& piece = m_pieces[index];
         const qsizetype from = std::max(start, position);
-        const qsizetype to = std::min(start + piece.length, end);
-        if (from != start || to != start + piece.length)
-            piece.given = nullptr;
-        piece.units += from - start;
-        piece.length = to - from;
-        part.add(std::move(piece));
+        part.add(piece.part(from - start, std::min(start + piece.length, end) - from));
     }
     return part;
 }

@@ -16,8 +16,22 @@ struct TextPiece {
     std::shared_ptr<const void> block; // keeps the units alive
     const char16_t* units = nullptr;
     qsizetype length = 0;
-    const QString* given = nullptr; // the text given, when the block is one
+    // The text given, when the block is one: the piece may read all of it or a part.
+    const QString* given = nullptr;
     QStringView view() const { return {units, length}; }
+    bool isAllGiven() const
+    {
+        return given && units == reinterpret_cast<const char16_t*>(given->constData()) &&
+               length == given->size();
+    }
+    // The units [from, from + count) of this piece, as a piece of the same block.
+    TextPiece part(qsizetype from, qsizetype count) const
+    {
+        TextPiece piece = *this;
+        piece.units += from;
+        piece.length = count;
+        return piece;
+    }
 };
 
 // A stretch of text as the pieces that hold it: copying one copies the list of pieces, never
@@ -101,7 +115,8 @@ public:
     // *scratch. Valid until the next edit, or until *scratch changes.
     QStringView view(qsizetype position, qsizetype length, QString* scratch) const;
     QString mid(qsizetype position, qsizetype length) const;
-    QString toString() const { return slice(0, m_size).toString(); }
+    TextSlice all() const { return slice(0, m_size); }
+    QString toString() const { return all().toString(); }
 
     // How many pieces the text is in.
     qsizetype pieceCount() const { return qsizetype(m_pieces.size()); }
