@@ -2,7 +2,9 @@
 // every later position at once, over thousands of random edits: runs of edits in one place
 // (the pending step carried along), edits before the step, far and near, insertions and
 // removals of partitions, partitions moved in place, room made for more, and look-ups from
-// positions.
+// positions. And a long line's rows, some wrapped and some standing in for rows not wrapped
+// yet, against the same plain vector holding every row.
+#include "LineRows.h"
 #include "Partitioning.h"
 
 #include <QRandomGenerator>
@@ -14,7 +16,26 @@ class PartitioningTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void matchesAPlainVector();
+    void lineRowsMatchAPlainVector();
 };
+
+namespace {
+
+// Every position as the plain vector has it, and the partition found from one position.
+template <typename Partitions>
+void verifySame(const Partitions& partitions, const std::vector<qsizetype>& plain,
+                QRandomGenerator& random)
+{
+    QCOMPARE(partitions.count(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        QCOMPARE(partitions.positionOf(i), plain[i]);
+    const qsizetype probe = random.bounded(int(plain.back() + 10));
+    const size_t expected =
+        size_t(std::upper_bound(plain.begin(), plain.end(), probe) - plain.begin()) - 1;
+    QCOMPARE(partitions.partitionOf(probe), expected);
+}
+
+} // namespace
 
 void PartitioningTest::matchesAPlainVector()
 {
@@ -64,13 +85,74 @@ void PartitioningTest::matchesAPlainVector()
             for (size_t i = place + 1; i < plain.size(); ++i)
                 plain[i] += delta;
         }
-        QCOMPARE(partitions.count(), plain.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            QCOMPARE(partitions.positionOf(i), plain[i]);
-        const qsizetype probe = random.bounded(int(plain.back() + 10));
-        const size_t expected =
-            size_t(std::upper_bound(plain.begin(), plain.end(), probe) - plain.begin()) - 1;
-        QCOMPARE(partitions.partitionOf(probe), expected);
+        verifySame(partitions, plain, random);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void PartitioningTest::lineRowsMatchAPlainVector()
+{
+    // The edits the text model makes: rows standing in after the last one wrapped, rows
+    // removed (before, across and among those standing in), text typed among the rows
+    // wrapped, new rows wrapped after one, and the line's end moving among the rows that
+    // stand in.
+    LineRows rows;
+    std::vector<qsizetype> plain{0};
+    qsizetype length = 10; // the line's length: every row starts before it
+    qsizetype step = 1;    // the length of the rows standing in
+    QRandomGenerator random(2027);
+    const auto standIns = [&] { return plain.size() - rows.wrappedCount(); };
+    for (int round = 0; round < 5000; ++round) {
+        const int what = int(random.bounded(5));
+        const size_t after = size_t(random.bounded(int(plain.size())));
+        if (what == 0 && standIns() == 0) {
+            step = 1 + random.bounded(9);
+            const qsizetype from = plain.back() + 1 + random.bounded(5);
+            length = from + random.bounded(2000);
+            rows.standIn(from, step, length);
+            for (qsizetype at = from; at < length; at += step)
+                plain.push_back(at);
+        } else if (what == 1) {
+            // Rows removed after `after`, as many as a few or to the end.
+            const size_t last = random.bounded(3) == 0
+                                    ? plain.size() - 1
+                                    : std::min(plain.size() - 1, after + size_t(random.bounded(30)));
+            rows.removeRows(after, last);
+            plain.erase(plain.begin() + qsizetype(after) + 1, plain.begin() + qsizetype(last) + 1);
+        } else if (what == 2 && after < rows.wrappedCount()) {
+            // Text in a row wrapped, never more removed than the row holds.
+            const qsizetype room = after + 1 < plain.size() ? plain[after + 1] - plain[after] : 100;
+            const qsizetype delta =
+                qsizetype(random.bounded(40)) - std::min<qsizetype>(room - 1, 20);
+            rows.insertText(after, delta);
+            for (size_t i = after + 1; i < plain.size(); ++i)
+                plain[i] += delta;
+            length += delta;
+        } else if (what == 3 && standIns() == 0) {
+            // New rows wrapped after the last.
+            std::vector<qsizetype> fresh;
+            for (int i = random.bounded(6); i > 0; --i)
+                fresh.push_back((fresh.empty() ? plain.back() : fresh.back()) + 1 +
+                                random.bounded(9));
+            for (qsizetype& start : fresh)
+                start += 100; // given from the line's start in the text
+            rows.wrapped().appendEach(fresh, 100);
+            for (const qsizetype start : fresh)
+                plain.push_back(start - 100);
+            length = plain.back() + 1 + random.bounded(9);
+        } else if (what == 4 && standIns() > 0) {
+            // The line's end moves: the rows standing in go on as far, or only to the first.
+            const qsizetype first = plain[rows.wrappedCount()];
+            length = first + random.bounded(3000);
+            rows.endStandInsAt(length);
+            plain.resize(rows.wrappedCount());
+            for (qsizetype at = first; at < length; at += step)
+                plain.push_back(at);
+        }
+        verifySame(rows, plain, random);
+        if (QTest::currentTestFailed())
+            return qWarning("after edit %d", round);
     }
 }
 

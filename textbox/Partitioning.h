@@ -145,6 +145,17 @@ public:
         m_stepPartition = count() - 1;
     }
 
+    // New partitions after the last, at each of `positions` (ascending) less `base`.
+    void appendEach(const std::vector<qsizetype>& positions, qsizetype base)
+    {
+        applyStep(count() - 1);
+        m_body.moveGap(m_body.size());
+        m_body.reserve(positions.size());
+        for (const qsizetype position : positions)
+            m_body.insert(m_body.size(), position - base);
+        m_stepPartition = count() - 1;
+    }
+
     // Removes partitions [first, first + n); the ones after keep their positions.
     void removePartitions(size_t first, size_t n)
     {

@@ -236,19 +236,30 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const 
             entry.line += linesAdded;
     }
 
-    if (before && m_advances && m_width > 0) {
+    const qsizetype at = position - lineStart(first);
+    if (before && m_advances && m_width > 0 && before->rows.hasStandIns() &&
+        at >= before->rows.standInStart()) {
+        // Among the rows that stand in for those not wrapped yet: they stay so, as many as
+        // the line's new length takes, until wrapping while idle reaches them.
+        LineRows& rows = before->rows;
+        changed.first += int(rows.partitionOf(at));
+        rows.endStandInsAt(lineEnd(first) - lineStart(first));
+        before->line = first;
+        m_heights.setRows(first, int(rows.count()));
+        remember(std::move(*before));
+        rewrap(first + 1, first + int(added));
+    } else if (before && m_advances && m_width > 0) {
         // In the first line, the rows inside what was taken are gone and later ones move
         // with the text. When the edit ends the line there, or brings more than is wrapped
         // at once, all after it are gone: wrapped anew, a part now and the rest while idle.
+        LineRows& rows = before->rows;
         const bool compare = added == 0 && first == last && inserted.size <= kWrapBudget;
-        const qsizetype at = position - lineStart(first);
-        Partitioning& rows = before->rows;
         const size_t holding = rows.partitionOf(at);
         if (compare) {
-            rows.removePartitions(holding + 1, rows.partitionOf(at + removed) - holding);
+            rows.removeRows(holding, rows.partitionOf(at + removed));
             rows.insertText(holding, shift);
         } else {
-            rows.removePartitions(holding + 1, rows.count() - holding - 1);
+            rows.removeRows(holding, rows.count() - 1);
         }
         const auto moved = [&](qsizetype place) {
             if (place == kNoLimit || place <= at)
@@ -291,10 +302,11 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBr
 {
     const qsizetype base = lineStart(entry.line);
     const qsizetype lineEnd = this->lineEnd(entry.line);
-    Partitioning& rows = entry.rows;
+    LineRows& rows = entry.rows;
     const qsizetype start = startOfRow(base + rows.positionOf(from));
     std::vector<qsizetype> fresh;
-    const RowBreaks::OldRows old{&rows, base, settled,
+    // Old rows are trusted only before realUntil, where none stands in.
+    const RowBreaks::OldRows old{&rows.wrapped(), base, settled,
                                  entry.realUntil == kNoLimit ? kNoLimit : base + entry.realUntil};
     const RowBreaks::End end =
         breaksUpTo(lineEnd).wrap(start, lineEnd, &fresh, compare ? &old : nullptr, limit);
@@ -302,15 +314,21 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBr
 
     // The new rows take the place of the old ones up to where they end: written over as many
     // of them where they are (far from the rows' gap, nothing else moves), the rest removed
-    // or inserted.
+    // or inserted. Where they reach rows standing in, those after them stand in anew.
+    Partitioning& wrapped = rows.wrapped();
     const size_t replaced =
         !compare || toTheEnd ? rows.count() - from - 1 : rows.partitionOf(end.at - base) - from;
-    const size_t kept = std::min(replaced, fresh.size());
-    for (size_t i = 0; i < kept; ++i)
-        rows.setPosition(from + 1 + i, fresh[i] - base);
-    rows.removePartitions(from + 1 + kept, replaced - kept);
-    for (size_t i = kept; i < fresh.size(); ++i)
-        rows.insertPartition(from + 1 + i, fresh[i] - base);
+    if (from + replaced + 1 >= rows.wrappedCount()) {
+        rows.removeRows(from, from + replaced);
+        wrapped.appendEach(fresh, base);
+    } else {
+        const size_t kept = std::min(replaced, fresh.size());
+        for (size_t i = 0; i < kept; ++i)
+            wrapped.setPosition(from + 1 + i, fresh[i] - base);
+        wrapped.removePartitions(from + 1 + kept, replaced - kept);
+        for (size_t i = kept; i < fresh.size(); ++i)
+            wrapped.insertPartition(from + 1 + i, fresh[i] - base);
+    }
 
     // Seams among the new rows are gone. Where `start` itself lies among rows of the average
     // length, everything after it waits for the wrapping from before it.
@@ -342,7 +360,7 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBr
 
 void TextModel::estimateRest(Cached& entry) const
 {
-    Partitioning& rows = entry.rows;
+    LineRows& rows = entry.rows;
     const qsizetype length = lineEnd(entry.line) - lineStart(entry.line);
     const qsizetype last = rows.positionOf(rows.count() - 1);
     // Two units at least, so that a row moved off a low surrogate (rowStart) still ends
@@ -350,7 +368,7 @@ void TextModel::estimateRest(Cached& entry) const
     // that would be millions of cache misses on the key that pasted it.
     const qsizetype average = std::max<qsizetype>(
         2, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
-    rows.appendEvery(last + average, average, length);
+    rows.standIn(last + average, average, length);
 }
 
 namespace {
@@ -373,13 +391,13 @@ std::pair<TextModel::Cached*, size_t> TextModel::settledRowsAt(qsizetype positio
 void TextModel::prepareEditAt(qsizetype position)
 {
     if (const auto [entry, row] = settledRowsAt(position); entry)
-        entry->rows.prepareAt(row);
+        entry->rows.wrapped().prepareAt(row);
 }
 
 bool TextModel::editIsPrepared(qsizetype position) const
 {
     const auto [entry, row] = settledRowsAt(position);
-    return !entry || entry->rows.isPreparedNear(row, kRowsNear);
+    return !entry || entry->rows.wrapped().isPreparedNear(row, kRowsNear);
 }
 
 bool TextModel::hasPendingRows() const
@@ -417,8 +435,7 @@ void TextModel::rewrap(int firstLine, int lastLine)
                                                RowBreaks::Limit{base + kWrapBudget, kNoRow, 0});
         if (!starts.empty()) {
             Cached entry{line, {}, {}, end.stopped ? end.at - base : kNoLimit};
-            for (size_t i = 0; i < starts.size(); ++i)
-                entry.rows.insertPartition(i + 1, starts[i] - base);
+            entry.rows.wrapped().appendEach(starts, base);
             if (end.stopped)
                 estimateRest(entry);
             m_heights.setRows(line, int(entry.rows.count()));
@@ -444,7 +461,7 @@ TextModel::Cached& TextModel::remember(Cached entry) const
     return m_cache.back();
 }
 
-const Partitioning& TextModel::rowsOf(int line) const
+const LineRows& TextModel::rowsOf(int line) const
 {
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
         if (entry->line == line) {
@@ -459,8 +476,7 @@ const Partitioning& TextModel::rowsOf(int line) const
     std::vector<qsizetype> starts;
     breaksUpTo(lineEnd(line)).wrap(base, lineEnd(line), &starts);
     Cached entry{line, {}, {}, kNoLimit};
-    for (size_t i = 0; i < starts.size(); ++i)
-        entry.rows.insertPartition(i + 1, starts[i] - base);
+    entry.rows.wrapped().appendEach(starts, base);
     return remember(std::move(entry)).rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Advances.h"
 #include "LineHeights.h"
+#include "LineRows.h"
 #include "Partitioning.h"
 #include "RowBreaks.h"
 #include "TextStore.h"
@@ -164,10 +165,11 @@ private:
     static constexpr size_t kNoRow = RowBreaks::kNoRow;
     // The rows of a long line, counted from the line's start. Rows after a seam may not be
     // the ones wrapping gives (an edit stopped wrapping there), nor rows after `realUntil`
-    // (rows of the average length); both are wrapped while idle.
+    // (rows an edit wrapped from a row that stood in, and those standing in); both are
+    // wrapped while idle.
     struct Cached {
         int line;
-        Partitioning rows;
+        LineRows rows;
         std::vector<qsizetype> seams;
         qsizetype realUntil = kNoLimit;
         bool pending() const { return !seams.empty() || realUntil != kNoLimit; }
@@ -193,7 +195,7 @@ private:
     // The extents of the characters of text[from, to).
     Extent extentOf(qsizetype from, qsizetype to) const;
     // The rows of a line of several; wrapped now when not remembered.
-    const Partitioning& rowsOf(int line) const;
+    const LineRows& rowsOf(int line) const;
     Cached& remember(Cached entry) const;
 
     // Lays out every line anew at the current layout: its extents when the font changed, and
