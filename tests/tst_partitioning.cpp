@@ -3,7 +3,9 @@
 // (the pending step carried along), edits before the step, far and near, insertions and
 // removals of partitions, partitions moved in place, room made for more, and look-ups from
 // positions. And a long line's rows, some wrapped and some standing in for rows not wrapped
-// yet, against the same plain vector holding every row.
+// yet, against the same plain vector holding every row. And the memory under them, grown
+// from the heap into memory of its own and on, its values kept.
+#include "GrowingArray.h"
 #include "LineRows.h"
 #include "Partitioning.h"
 
@@ -17,6 +19,8 @@ class PartitioningTest : public QObject {
 private Q_SLOTS:
     void matchesAPlainVector();
     void lineRowsMatchAPlainVector();
+    void growingArrayKeepsItsValues_data();
+    void growingArrayKeepsItsValues();
 };
 
 namespace {
@@ -154,6 +158,55 @@ void PartitioningTest::lineRowsMatchAPlainVector()
         if (QTest::currentTestFailed())
             return qWarning("after edit %d", round);
     }
+}
+
+void PartitioningTest::growingArrayKeepsItsValues_data()
+{
+    // Sizes in values of 8 bytes: the heap below a mebibyte, memory of its own from there.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("then");
+    QTest::newRow("on the heap") << 1000 << 100'000;
+    QTest::newRow("from the heap to its own") << 100'000 << 200'000;
+    QTest::newRow("just below its own to just past") << 131'071 << 131'073;
+    QTest::newRow("its own, grown far") << 200'000 << 4'000'000;
+}
+
+void PartitioningTest::growingArrayKeepsItsValues()
+{
+    QFETCH(int, first);
+    QFETCH(int, then);
+    const auto value = [](size_t i) { return qsizetype(i * 2654435761u % 1000003); };
+    const auto verify = [&](const GrowingArray<qsizetype>& array, size_t size) {
+        QCOMPARE(array.size(), size);
+        QVERIFY(array.capacity() >= size);
+        for (size_t i = 0; i < size; ++i) {
+            if (array[i] != value(i))
+                QFAIL(qPrintable(QStringLiteral("value %1 of %2 lost").arg(i).arg(size)));
+        }
+    };
+    GrowingArray<qsizetype> array;
+    for (size_t i = 0; i < size_t(first); ++i)
+        array.push_back(value(i));
+    verify(array, size_t(first));
+    if (QTest::currentTestFailed())
+        return;
+    // Grown in one step, then one value at a time as rows are appended.
+    array.resize(size_t(first) + size_t(then - first) / 2);
+    for (size_t i = size_t(first); i < array.size(); ++i)
+        array[i] = value(i);
+    while (array.size() < size_t(then))
+        array.push_back(value(array.size()));
+    verify(array, size_t(then));
+    if (QTest::currentTestFailed())
+        return;
+    // A copy is its own; a move leaves the values where they were.
+    GrowingArray<qsizetype> copy = array;
+    copy[0] = -1;
+    QCOMPARE(array[0], value(0));
+    copy = array;
+    const GrowingArray<qsizetype> moved = std::move(array);
+    verify(moved, size_t(then));
+    verify(copy, size_t(then));
 }
 
 QTEST_MAIN(PartitioningTest)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GrowingArray.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
@@ -9,7 +11,8 @@
 namespace orvak {
 
 // A vector with a gap where it was last changed: inserting or erasing next to the last
-// change moves nothing but the gap.
+// change moves nothing but the gap. Growing it moves nothing either where it is large
+// (GrowingArray).
 template <typename T> class SplitVector {
 public:
     size_t size() const { return m_body.size() - m_gapLength; }
@@ -48,6 +51,33 @@ public:
         m_gapLength += count;
     }
 
+    // Appends after the last, wherever the gap is: nothing moves. A gap at the end takes it;
+    // elsewhere, the last value stands at the body's end.
+    void append(T value)
+    {
+        if (m_gapLength == 0) {
+            m_body.push_back(value);
+            m_gapStart = size(); // an empty gap is anywhere: at the end, where appends go
+        } else if (m_gapStart == size()) {
+            m_body[m_gapStart++] = value;
+            --m_gapLength;
+        } else {
+            m_body.push_back(value);
+        }
+    }
+    // Room for `count` more appended, grown by half at least. A gap a little before the end
+    // (where the cursor's row was readied) is brought there first.
+    void reserveAppended(size_t count)
+    {
+        constexpr size_t kNear = 64 * 1024;
+        if (m_gapLength > 0 && size() - m_gapStart <= kNear)
+            moveGap(size());
+        if (m_gapStart == size())
+            reserve(count);
+        else if (m_body.capacity() - m_body.size() < count)
+            m_body.reserve(std::max(m_body.size() + count, m_body.capacity() * 3 / 2));
+    }
+
     size_t gapStart() const { return m_gapStart; }
 
     // Brings the gap to `at`, where the next changes are expected.
@@ -55,7 +85,9 @@ public:
     {
         static_assert(std::is_trivially_copyable_v<T>);
         T* const body = m_body.data();
-        if (at < m_gapStart) {
+        if (m_gapLength == 0) {
+            // An empty gap is anywhere.
+        } else if (at < m_gapStart) {
             std::memmove(body + at + m_gapLength, body + at, (m_gapStart - at) * sizeof(T));
         } else if (at > m_gapStart) {
             std::memmove(body + m_gapStart, body + m_gapStart + m_gapLength,
@@ -65,7 +97,7 @@ public:
     }
 
 private:
-    std::vector<T> m_body;
+    GrowingArray<T> m_body;
     size_t m_gapStart = 0;
     size_t m_gapLength = 0;
 };
@@ -131,29 +163,25 @@ public:
     void reserve(size_t n) { m_body.reserve(n); }
 
     // New partitions after the last, at `from` and every `step` (at least 1) after it, before
-    // `until`: written in one run, as many as millions of rows of a long line are.
+    // `until`: written in one run, as many as millions of rows of a long line are. Neither
+    // the pending step nor the gap moves: they stay where the next edit is.
     void appendEvery(qsizetype from, qsizetype step, qsizetype until)
     {
         if (from >= until)
             return;
-        applyStep(count() - 1);
-        const size_t added = size_t((until - from - 1) / step + 1);
-        m_body.moveGap(m_body.size());
-        m_body.reserve(added);
+        settleStepNearEnd();
+        m_body.reserveAppended(size_t((until - from - 1) / step + 1));
         for (qsizetype at = from; at < until; at += step)
-            m_body.insert(m_body.size(), at);
-        m_stepPartition = count() - 1;
+            m_body.append(at - m_stepLength);
     }
 
     // New partitions after the last, at each of `positions` (ascending) less `base`.
     void appendEach(const std::vector<qsizetype>& positions, qsizetype base)
     {
-        applyStep(count() - 1);
-        m_body.moveGap(m_body.size());
-        m_body.reserve(positions.size());
+        settleStepNearEnd();
+        m_body.reserveAppended(positions.size());
         for (const qsizetype position : positions)
-            m_body.insert(m_body.size(), position - base);
-        m_stepPartition = count() - 1;
+            m_body.append(position - base - m_stepLength);
     }
 
     // Removes partitions [first, first + n); the ones after keep their positions.
@@ -201,10 +229,19 @@ public:
     }
 
 private:
+    // A pending step a few partitions before the end is applied before partitions are
+    // appended: those would carry it too, to be applied the next time it moves.
+    void settleStepNearEnd()
+    {
+        constexpr size_t kNear = 4096;
+        if (m_stepLength != 0 && count() - 1 - m_stepPartition <= kNear)
+            applyStep(count() - 1);
+    }
+
     void applyStep(size_t partition)
     {
         partition = std::min(partition, count() - 1);
-        for (size_t i = m_stepPartition + 1; i <= partition; ++i)
+        for (size_t i = m_stepPartition + 1; m_stepLength != 0 && i <= partition; ++i)
             m_body[i] += m_stepLength;
         m_stepPartition = partition;
         if (m_stepPartition >= count() - 1) {
