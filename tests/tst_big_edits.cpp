@@ -8,6 +8,7 @@
 // alone, in the document with Undo, Redo and stretches pasted back, and as keys in the box.
 #include "HtmlBox.h"
 #include "TextDocument.h"
+#include "TextRows.h"
 #include "TextStore.h"
 
 #include <QApplication>
@@ -25,14 +26,13 @@ constexpr qsizetype kMebi = qsizetype(1) << 20;
 // A text whose every unit differs from its neighbours', so that a unit out of place shows,
 // with a line break every `lineLength` units (none when 0) and no other kind of line break;
 // from `kinds` different characters (Latin letters alone for 500, which shape quickly).
-QString patterned(qsizetype size, qsizetype lineLength = 0, char16_t seed = 0,
-                  int kinds = 50000)
+QString patterned(qsizetype size, qsizetype lineLength = 0, char16_t seed = 0, int kinds = 50000)
 {
     QString text(size, Qt::Uninitialized);
     char16_t* units = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < size; ++i) {
         const auto unit = char16_t(u'!' + (i * 7919 + seed) % kinds);
-        units[i] = lineLength > 0 && i % lineLength == lineLength - 1 ? u'\n'
+        units[i] = lineLength > 0 && i % lineLength == lineLength - 1                  ? u'\n'
                    : unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ? u'x'
                                                                                        : unit;
     }
@@ -71,13 +71,13 @@ qsizetype firstDifference(const TextStore& store, const QString& plain)
     return -1;
 }
 
-#define COMPARE_TEXT(store, plain)                                                          \
-    do {                                                                                    \
-        const qsizetype differs = firstDifference(store, plain);                            \
-        QVERIFY2(differs < 0, qPrintable(QStringLiteral("wrong from unit %1 of %2 (has %3)") \
-                                             .arg(differs)                                  \
-                                             .arg((plain).size())                           \
-                                             .arg((store).size())));                        \
+#define COMPARE_TEXT(store, plain)                                                                 \
+    do {                                                                                           \
+        const qsizetype differs = firstDifference(store, plain);                                   \
+        QVERIFY2(differs < 0, qPrintable(QStringLiteral("wrong from unit %1 of %2 (has %3)")       \
+                                             .arg(differs)                                         \
+                                             .arg((plain).size())                                  \
+                                             .arg((store).size())));                               \
     } while (false)
 
 // The piece under test, 64 units typed at `kAt`: into a text copied into the store's blocks,
@@ -151,11 +151,14 @@ void BigEditsTest::addStoreRows(std::initializer_list<std::pair<const char*, Apa
     QTest::addColumn<Over>("over");
     QTest::addColumn<qsizetype>("extent");
     QTest::addColumn<qsizetype>("inserted");
-    const std::pair<const char*, Over> overs[] = {
-        {"inside", Over::Inside},       {"across its start", Over::AcrossStart},
-        {"across its end", Over::AcrossEnd}, {"just before", Over::JustBefore},
-        {"just after", Over::JustAfter}, {"around", Over::Around},
-        {"all", Over::All},             {"far", Over::Far}};
+    const std::pair<const char*, Over> overs[] = {{"inside", Over::Inside},
+                                                  {"across its start", Over::AcrossStart},
+                                                  {"across its end", Over::AcrossEnd},
+                                                  {"just before", Over::JustBefore},
+                                                  {"just after", Over::JustAfter},
+                                                  {"around", Over::Around},
+                                                  {"all", Over::All},
+                                                  {"far", Over::Far}};
     // Removed beside the piece and inserted: a few units, a block's worth less one, one and
     // one more (the last copied into a block of its own, or taken as it is), a mebi-unit.
     const qsizetype block = TextStore::kBlock;
@@ -252,6 +255,7 @@ void BigEditsTest::documentMatchesAPlainModel()
     QFETCH(bool, takenWhole);
     QRandomGenerator random(seed);
     TextDocument document;
+    TextRows rows(document.lines()); // rows without a font: a row a line, followed edit by edit
     QString plain = patterned(takenWhole ? 9 * kMebi : 3 * kMebi, 80);
     document.setText(plain, TextDocument::OldText::Dropped);
     plain = QString(plain.constData(), plain.size());
@@ -274,7 +278,7 @@ void BigEditsTest::documentMatchesAPlainModel()
         to.push_back(std::move(step));
     };
     qsizetype lastLength = 0; // of the last edit's inserted text
-    TextModel::Excerpt copied;
+    TextLines::Excerpt copied;
     QString copiedText;
     const auto sized = [&]() -> qsizetype {
         switch (random.bounded(6)) {
@@ -298,12 +302,12 @@ void BigEditsTest::documentMatchesAPlainModel()
             continue;
         }
         if (kind < 17) {
-            document.model().prepareEditAt(place);
+            rows.prepareEditAt(place);
         } else if (kind < 22) {
             // Copied: a stretch of the text as it is now, pasted later.
             const qsizetype from = random.bounded(int(plain.size() + 1));
             const qsizetype length = std::min(plain.size() - from, sized());
-            copied = document.model().excerpt(from, length);
+            copied = document.excerpt(from, length);
             copiedText = plain.mid(from, length);
         } else if (kind < 34 && !undo.empty()) {
             document.undo();
@@ -319,13 +323,34 @@ void BigEditsTest::documentMatchesAPlainModel()
             qsizetype from = start;
             qsizetype to = place;
             switch (random.bounded(7)) {
-            case 0: from = start + (place - start) / 3; to = place - (place - start) / 3; break;
-            case 1: from = start - before; to = start + (place - start) / 2; break;
-            case 2: from = start + (place - start) / 2; to = place + after; break;
-            case 3: from = start - before; to = start; break;
-            case 4: from = place; to = place + after; break;
-            case 5: from = start - before; to = place + after; break;
-            default: from = 0; to = plain.size(); break;
+            case 0:
+                from = start + (place - start) / 3;
+                to = place - (place - start) / 3;
+                break;
+            case 1:
+                from = start - before;
+                to = start + (place - start) / 2;
+                break;
+            case 2:
+                from = start + (place - start) / 2;
+                to = place + after;
+                break;
+            case 3:
+                from = start - before;
+                to = start;
+                break;
+            case 4:
+                from = place;
+                to = place + after;
+                break;
+            case 5:
+                from = start - before;
+                to = place + after;
+                break;
+            default:
+                from = 0;
+                to = plain.size();
+                break;
             }
             from = std::clamp<qsizetype>(from, 0, plain.size());
             to = std::clamp<qsizetype>(to, from, plain.size());
@@ -351,13 +376,13 @@ void BigEditsTest::documentMatchesAPlainModel()
         place = std::min(place, plain.size());
         COMPARE_TEXT(document.text(), plain);
         // The line index follows: the line at the place starts after the last '\n' before it.
-        const int line = document.model().lineOf(place);
-        QCOMPARE(document.model().lineStart(line),
+        const int line = document.lines().lineOf(place);
+        QCOMPARE(document.lines().lineStart(line),
                  place == 0 ? 0 : plain.lastIndexOf(u'\n', place - 1) + 1);
         if (round % 10 == 9)
-            QCOMPARE(document.model().lineCount(), plain.count(u'\n') + 1);
+            QCOMPARE(document.lines().lineCount(), plain.count(u'\n') + 1);
     }
-    document.model().prepareEditAt(place);
+    rows.prepareEditAt(place);
     COMPARE_TEXT(document.text(), plain);
     while (document.canUndo()) {
         document.undo();

@@ -98,7 +98,7 @@ void MainWindowUseTest::longLineWrapsOnScreenOnly()
     const QString line = QString("<div class=\"wide\">").repeated(60);
     box->setPlainText(line);
     QCOMPARE(box->toPlainText(), line);
-    QCOMPARE(box->model().lineCount(), 1);
+    QCOMPARE(box->textRows().lineCount(), 1);
     QVERIFY(box->rowCount() > 5);
 }
 

@@ -97,7 +97,7 @@ void PartitioningTest::matchesAPlainVector()
 
 void PartitioningTest::lineRowsMatchAPlainVector()
 {
-    // The edits the text model makes: rows standing in after the last one wrapped, rows
+    // The edits the text's rows make: rows standing in after the last one wrapped, rows
     // removed (before, across and among those standing in), text typed among the rows
     // wrapped, new rows wrapped after one, and the line's end moving among the rows that
     // stand in.
@@ -119,9 +119,10 @@ void PartitioningTest::lineRowsMatchAPlainVector()
                 plain.push_back(at);
         } else if (what == 1) {
             // Rows removed after `after`, as many as a few or to the end.
-            const size_t last = random.bounded(3) == 0
-                                    ? plain.size() - 1
-                                    : std::min(plain.size() - 1, after + size_t(random.bounded(30)));
+            const size_t last =
+                random.bounded(3) == 0
+                    ? plain.size() - 1
+                    : std::min(plain.size() - 1, after + size_t(random.bounded(30)));
             rows.removeRows(after, last);
             plain.erase(plain.begin() + qsizetype(after) + 1, plain.begin() + qsizetype(last) + 1);
         } else if (what == 2 && after < rows.wrappedCount()) {

@@ -85,9 +85,9 @@ void TextBoxScrollingTest::scrollsPastWhatAnIntCountsInPixels()
     }
     m_box->setPlainText(QString("x\n").repeated(lines));
     if (pixelSize > 0)
-        QVERIFY(m_box->model().height() > std::numeric_limits<int>::max());
+        QVERIFY(m_box->textRows().height() > std::numeric_limits<int>::max());
     QScrollBar* bar = m_box->verticalScrollBar();
-    const auto lineAtTop = [&] { return m_box->model().lineOf(m_box->positionAt(QPoint(10, 0))); };
+    const auto lineAtTop = [&] { return m_box->textRows().lineOf(m_box->positionAt(QPoint(10, 0))); };
     const auto cursorShown = [&] {
         const QWidget* box = m_box.get();
         const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
@@ -104,7 +104,7 @@ void TextBoxScrollingTest::scrollsPastWhatAnIntCountsInPixels()
     QVERIFY(bar->value() > bar->maximum() - bar->pageStep());
     press(m_box.get(), "PgUp");
     QVERIFY(cursorShown());
-    QVERIFY(m_box->model().lineOf(m_box->cursorPosition()) < lines);
+    QVERIFY(m_box->textRows().lineOf(m_box->cursorPosition()) < lines);
 
     // The handle dragged to the middle shows the middle of the text.
     bar->setSliderDown(true);
@@ -115,7 +115,7 @@ void TextBoxScrollingTest::scrollsPastWhatAnIntCountsInPixels()
     QVERIFY(topRowWhole());
     // A click there puts the cursor under the pointer.
     QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    QCOMPARE(m_box->model().lineOf(m_box->cursorPosition()), lineAtTop());
+    QCOMPARE(m_box->textRows().lineOf(m_box->cursorPosition()), lineAtTop());
 
     press(m_box.get(), "Ctrl+Home");
     QCOMPARE(bar->value(), 0);
@@ -132,7 +132,7 @@ void TextBoxScrollingTest::longLineIsWrappedWhileIdle()
     QScrollBar* bar = m_box->verticalScrollBar();
     for (const QString& key : {QStringLiteral("Ctrl+End"), QString()}) {
         m_box->setPlainText(piece.repeated(30000));
-        QVERIFY(m_box->model().hasPendingRows());
+        QVERIFY(m_box->textRows().hasPendingRows());
         if (key.isEmpty())
             bar->setValue(bar->maximum() / 2); // the scroll bar dragged half way
         else
@@ -151,16 +151,16 @@ void TextBoxScrollingTest::longLineIsWrappedWhileIdle()
     QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
     press(m_box.get(), QStringLiteral("Ctrl+End"));
     QCOMPARE(m_box->cursorPosition(), piece.size() * 30000);
-    QVERIFY(!m_box->model().editIsPrepared(m_box->cursorPosition()));
+    QVERIFY(!m_box->textRows().editIsPrepared(m_box->cursorPosition()));
     QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
-    QVERIFY(m_box->model().editIsPrepared(m_box->cursorPosition()));
+    QVERIFY(m_box->textRows().editIsPrepared(m_box->cursorPosition()));
     QVERIFY(m_box->viewport()->rect().contains(m_box->characterRect(m_box->cursorPosition() - 1)));
     press(m_box.get(), QStringLiteral("type:x"));
     QCOMPARE(m_box->toPlainText().right(3), QStringLiteral("v>x"));
     press(m_box.get(), QStringLiteral("Ctrl+Home"));
-    QVERIFY(!m_box->model().editIsPrepared(0));
+    QVERIFY(!m_box->textRows().editIsPrepared(0));
     QTRY_VERIFY_WITH_TIMEOUT(!m_box->hasIdleWork(), 20000);
-    QVERIFY(m_box->model().editIsPrepared(0));
+    QVERIFY(m_box->textRows().editIsPrepared(0));
 }
 
 void TextBoxScrollingTest::wrappingAboveTheScreenPaintsNothing()

@@ -169,13 +169,11 @@ void TextDocumentTest::changeSaysWhatChanged()
     QCOMPARE(typed.edits[0].position, 2);
     QCOMPARE(typed.edits[0].removedText(), QString());
     QCOMPARE(typed.edits[0].insertedText(), QString("X"));
-    QCOMPARE(typed.rows.first, 0);
 
     document.select(0, {6});
     const TextDocument::Change replaced =
         document.replaceSelection(QStringLiteral("Y"), UndoAs::OwnStep);
     QCOMPARE(replaced.edits[0].removedText(), QString("abXc\nd"));
-    QVERIFY(replaced.rows.last >= 1); // the second line's row, which went
 
     // A move is two edits, undone in the order they are taken back.
     load(document, "|abcdef");
@@ -237,13 +235,13 @@ void TextDocumentTest::wholeTextsGoAndComeBackUncopied()
     QCOMPARE(typed.edits[0].insertedText(), QString("x"));
     document.replaceSelection(QStringLiteral("y"), UndoAs::Typing); // the same typing run
     QCOMPARE(document.text().toString(), QString("xy"));
-    QCOMPARE(document.model().lineCount(), 1);
+    QCOMPARE(document.lines().lineCount(), 1);
 
     const TextDocument::Change undone = document.undo();
     QCOMPARE(document.text().toString(), before);
     QCOMPARE(document.text().spans(0, 1)[0].utf16(), units); // the same buffer, not a copy
-    QCOMPARE(document.model().lineCount(), 20001);
-    QCOMPARE(document.model().lineStart(20000), text.size());
+    QCOMPARE(document.lines().lineCount(), 20001);
+    QCOMPARE(document.lines().lineStart(20000), text.size());
     QCOMPARE(undone.edits[0].removedText(), QString("xy"));
     QCOMPARE(undone.edits[0].insertedText(), before);
     QCOMPARE(document.cursor(), before.size()); // where it was before the step
@@ -330,7 +328,7 @@ void TextDocumentTest::lineBreaksBecomeOne()
     TextDocument document;
     document.setText(given, TextDocument::OldText::Dropped);
     QCOMPARE(document.text().toString(), kept);
-    QCOMPARE(document.model().lineCount(), int(kept.count(u'\n')) + 1);
+    QCOMPARE(document.lines().lineCount(), int(kept.count(u'\n')) + 1);
 
     document.setText(QString(), TextDocument::OldText::Dropped);
     document.replaceSelection(given, UndoAs::OwnStep);

@@ -35,15 +35,16 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<Advances> m_advances;
-    TextModel m_model;
+    TextLines m_lines;
+    TextRows m_rows{m_lines};
 };
 
 void TextUnitsTest::init()
 {
     // Rows as wide as "aaaa " in the box's font: "aaaa bbbb" wraps after its space.
     m_advances = std::make_unique<Advances>(boxFont());
-    m_model.setLayout(m_advances.get(), m_advances->ofText(u"aaaa b") - 1);
-    m_model.replace(0, m_model.size(), QString());
+    m_rows.setLayout(m_advances.get(), m_advances->ofText(u"aaaa b") - 1);
+    m_lines.replace(0, m_rows.size(), QString());
 }
 
 void TextUnitsTest::units_data()
@@ -114,12 +115,12 @@ void TextUnitsTest::units()
     QFETCH(QString, text);
     QFETCH(int, offset);
     QFETCH(Unit, unit);
-    m_model.replace(0, 0, text);
-    m_model.wrapAllPending();
+    m_lines.replace(0, 0, text);
+    m_rows.wrapAllPending();
     QFETCH(Range, at);
     QFETCH(Range, before);
     QFETCH(Range, after);
-    const TextUnits units(m_model);
+    const TextUnits units(m_rows);
     QCOMPARE(units.at(offset, unit), at);
     QCOMPARE(units.before(offset, unit), before);
     QCOMPARE(units.after(offset, unit), after);
@@ -143,7 +144,7 @@ void TextUnitsTest::wordsAndSentencesAsUnicodeHasThem()
     QString text;
     while (text.size() < 40000)
         text += piece;
-    m_model.replace(0, 0, text);
+    m_lines.replace(0, 0, text);
 
     const bool words = unit == Unit::Word;
     QTextBoundaryFinder finder(words ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence,
@@ -158,7 +159,7 @@ void TextUnitsTest::wordsAndSentencesAsUnicodeHasThem()
     if (boundaries.back() != text.size())
         boundaries.push_back(text.size());
 
-    const TextUnits units(m_model);
+    const TextUnits units(m_rows);
     QRandomGenerator random(22);
     for (int i = 0; i < 300; ++i) {
         const qsizetype offset = random.bounded(qint64(text.size()));
@@ -184,9 +185,9 @@ void TextUnitsTest::answersStayNearInLongTexts()
 {
     QFETCH(QString, text);
     QFETCH(Unit, unit);
-    m_model.replace(0, 0, text);
+    m_lines.replace(0, 0, text);
     const qsizetype middle = text.size() / 2;
-    const Range range = TextUnits(m_model).at(middle, unit);
+    const Range range = TextUnits(m_rows).at(middle, unit);
     QVERIFY(range.start <= middle && middle < range.end);
     QCOMPARE(range.start, middle - TextUnits::kFarthest);
     QCOMPARE(range.end, middle + TextUnits::kFarthest);

@@ -18,8 +18,7 @@ public:
     GrowingMemory() = default;
     ~GrowingMemory();
     GrowingMemory(GrowingMemory&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr)),
-          m_bytes(std::exchange(other.m_bytes, 0)),
+        : m_data(std::exchange(other.m_data, nullptr)), m_bytes(std::exchange(other.m_bytes, 0)),
           m_reserved(std::exchange(other.m_reserved, 0))
     {}
     GrowingMemory& operator=(GrowingMemory&& other) noexcept
@@ -43,8 +42,7 @@ private:
     // The system's part, for sizes of a mebibyte and more: memory of `bytes` (a multiple of
     // the system's page) holding what `data` held (`had` bytes: none, or memory from the
     // heap, or an earlier one of these), and its release.
-    static void* growLarge(void* data, size_t had, bool wasLarge, size_t bytes,
-                           size_t* reserved);
+    static void* growLarge(void* data, size_t had, bool wasLarge, size_t bytes, size_t* reserved);
     static void releaseLarge(void* data, size_t bytes);
     static constexpr size_t kLarge = size_t(1) << 20;
 

@@ -81,15 +81,15 @@ int HtmlBox::visibleRows() const
 void HtmlBox::relayout()
 {
     m_painter.setFont(font());
-    TextModel& model = m_document.model();
-    model.setRowsShown(visibleRows() + 1); // the last one perhaps in part
+    m_rows.setRowsShown(visibleRows() + 1); // the last one perhaps in part
     m_painter.setRowsShown(visibleRows() + 1);
-    model.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin - 1);
+    m_rows.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin - 1);
+    m_rows.takeChanged(); // all of them
     changed();
     updateMicroFocus();
 }
 
-void HtmlBox::changed(TextModel::Rows rows)
+void HtmlBox::changed(TextRows::Rows rows)
 {
     startIdleWork();
     const qint64 shown = scrollPosition();
@@ -104,9 +104,9 @@ void HtmlBox::changed(TextModel::Rows rows)
     paintRows(rows);
 }
 
-void HtmlBox::paintRows(TextModel::Rows rows)
+void HtmlBox::paintRows(TextRows::Rows rows)
 {
-    const int rowCount = model().rowCount();
+    const int rowCount = textRows().rowCount();
     const int top = std::max(0, rowY(std::min(rows.first, rowCount)));
     const int bottom = rows.last >= rowCount ? viewport()->height()
                                              : std::min(viewport()->height(), rowY(rows.last + 1));
@@ -150,7 +150,7 @@ void HtmlBox::scrollContentsBy(int dx, int dy)
 
 // ---- edits and moves, and showing what they changed ----------------------------------
 
-void HtmlBox::reflect(const TextDocument::Change& change)
+void HtmlBox::reflect(const TextDocument::Change& change, TextRows::Rows selectedBefore)
 {
     if (change.edits.isEmpty())
         return;
@@ -158,18 +158,19 @@ void HtmlBox::reflect(const TextDocument::Change& change)
         announceEdit(edit);
     m_goalX = -1;
     announceCursor();
-    changed(change.rows);
+    changed(TextRows::spanning(TextRows::spanning(m_rows.takeChanged(), selectedBefore),
+                               selectionRows()));
     ensureCursorVisible();
     restartBlink();
 }
 
-void HtmlBox::reflect(const TextDocument::Moved& moved)
+void HtmlBox::reflectMove(TextRows::Rows selectedBefore)
 {
     ensureCursorVisible();
     restartBlink();
     announceCursor();
-    paintRows(moved.before);
-    paintRows(moved.after);
+    paintRows(selectedBefore);
+    paintRows(selectionRows());
     startIdleWork();
 }
 
@@ -177,15 +178,17 @@ void HtmlBox::replaceRange(qsizetype start, qsizetype end, const QString& text)
 {
     // What it replaces takes whole characters; an insertion goes before the one it falls in.
     const qsizetype from = onCluster(std::min(start, end), false);
-    reflect(m_document.replaceRange(from, start == end ? from : onCluster(std::max(start, end), true),
-                                    text));
+    perform([&] {
+        return m_document.replaceRange(
+            from, start == end ? from : onCluster(std::max(start, end), true), text);
+    });
 }
 
 qsizetype HtmlBox::onCluster(qsizetype position, bool up) const
 {
     position = std::clamp<qsizetype>(position, 0, m_document.size());
-    const int line = model().lineOf(position);
-    return TextBoundaries(m_document.text(), model().lineStart(line), model().lineEnd(line))
+    const int line = textRows().lineOf(position);
+    return TextBoundaries(m_document.text(), textRows().lineStart(line), textRows().lineEnd(line))
         .onCluster(position, up);
 }
 
@@ -206,12 +209,13 @@ void HtmlBox::selectClusters(qsizetype anchor, qsizetype cursor)
 
 void HtmlBox::removeSelection()
 {
-    reflect(m_document.replaceSelection(QString(), TextDocument::UndoAs::OwnStep));
+    perform([&] { return m_document.replaceSelection(QString(), TextDocument::UndoAs::OwnStep); });
 }
 
 void HtmlBox::deleteTowards(Move how)
 {
-    reflect(m_document.removeTowards(target(how).position)); // a selection goes whole
+    perform(
+        [&] { return m_document.removeTowards(target(how).position); }); // a selection goes whole
 }
 
 void HtmlBox::deleteWordBack()
@@ -233,19 +237,21 @@ void HtmlBox::deleteForward()
 
 void HtmlBox::clear()
 {
-    reflect(m_document.clear());
+    perform([&] { return m_document.clear(); });
 }
 
 void HtmlBox::setPlainText(const QString& text)
 {
     // Keeping the old text for screen readers copies it: only when one listens.
-    reflect(m_document.setText(text, QAccessible::isActive() ? TextDocument::OldText::Kept
-                                                             : TextDocument::OldText::Dropped));
+    perform([&] {
+        return m_document.setText(text, QAccessible::isActive() ? TextDocument::OldText::Kept
+                                                                : TextDocument::OldText::Dropped);
+    });
 }
 
 void HtmlBox::insertPlainText(const QString& text)
 {
-    reflect(m_document.replaceSelection(text, TextDocument::UndoAs::OwnStep));
+    perform([&] { return m_document.replaceSelection(text, TextDocument::UndoAs::OwnStep); });
 }
 
 QString HtmlBox::selectedText() const
@@ -265,7 +271,9 @@ void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
 
 void HtmlBox::select(qsizetype anchor, Place place)
 {
-    reflect(m_document.select(anchor, place));
+    const TextRows::Rows before = selectionRows();
+    m_document.select(anchor, place);
+    reflectMove(before);
 }
 
 // Qt drops these at once unless an assistive technology is listening (on Linux, through
@@ -312,12 +320,12 @@ void HtmlBox::announceCursor()
 
 void HtmlBox::undo()
 {
-    reflect(m_document.undo());
+    perform([&] { return m_document.undo(); });
 }
 
 void HtmlBox::redo()
 {
-    reflect(m_document.redo());
+    perform([&] { return m_document.redo(); });
 }
 
 namespace {
@@ -327,9 +335,9 @@ namespace {
 // one string only once another program asks for it. A paste here takes the pieces.
 class SelectionData : public QMimeData {
 public:
-    explicit SelectionData(TextModel::Excerpt excerpt) : m_excerpt(std::move(excerpt)) {}
+    explicit SelectionData(TextLines::Excerpt excerpt) : m_excerpt(std::move(excerpt)) {}
 
-    const TextModel::Excerpt& excerpt() const { return m_excerpt; }
+    const TextLines::Excerpt& excerpt() const { return m_excerpt; }
     QStringList formats() const override { return {QStringLiteral("text/plain")}; }
     bool hasFormat(const QString& type) const override { return type == u"text/plain"; }
 
@@ -344,7 +352,7 @@ protected:
     }
 
 private:
-    TextModel::Excerpt m_excerpt;
+    TextLines::Excerpt m_excerpt;
     mutable QString m_text; // once asked for
 };
 
@@ -352,7 +360,7 @@ private:
 
 QMimeData* HtmlBox::selectionData() const
 {
-    return new SelectionData(m_document.model().excerpt(
+    return new SelectionData(m_document.excerpt(
         m_document.selectionStart(), m_document.selectionEnd() - m_document.selectionStart()));
 }
 
@@ -381,7 +389,9 @@ void HtmlBox::pasteFrom(QClipboard::Mode mode)
     // A text this program put there is taken as its pieces, with what is known of them.
     if (const auto* own = dynamic_cast<const SelectionData*>(offer)) {
         if (!own->excerpt().isEmpty())
-            reflect(m_document.replaceSelection(own->excerpt(), TextDocument::UndoAs::OwnStep));
+            perform([&] {
+                return m_document.replaceSelection(own->excerpt(), TextDocument::UndoAs::OwnStep);
+            });
         return;
     }
     const QString text = offer->text();
@@ -403,9 +413,9 @@ Place HtmlBox::target(Move how) const
 {
     const TextStore& text = m_document.text();
     const qsizetype at = m_document.cursor();
-    const int line = model().lineOf(at);
-    const qsizetype lineStart = model().lineStart(line);
-    const qsizetype lineEnd = model().lineEnd(line);
+    const int line = textRows().lineOf(at);
+    const qsizetype lineStart = textRows().lineStart(line);
+    const qsizetype lineEnd = textRows().lineEnd(line);
     const TextBoundaries boundaries(text, lineStart, lineEnd);
     // Arrows follow the line's direction, as in other editors: in a line that starts
     // right-to-left, Right goes back in the text.
@@ -453,16 +463,16 @@ Place HtmlBox::target(Move how) const
         const int row = cursorRow() + steps;
         if (row < 0)
             return {0};
-        if (row >= model().rowCount())
+        if (row >= textRows().rowCount())
             return {text.size()};
         return m_painter.placeInRow(row, m_goalX >= 0 ? m_goalX : xOf(cursorPlace()));
     }
     case Move::RowStart: {
-        const LineRow row = model().lineRowOf(cursorPlace());
-        return {model().rowStart(row.line, row.rowInLine)};
+        const LineRow row = textRows().lineRowOf(cursorPlace());
+        return {textRows().rowStart(row.line, row.rowInLine)};
     }
     case Move::RowEnd:
-        return m_painter.rowEndPlace(model().lineRowOf(cursorPlace()));
+        return m_painter.rowEndPlace(textRows().lineRowOf(cursorPlace()));
     case Move::Start:
         return {0};
     case Move::End:
@@ -480,8 +490,7 @@ void HtmlBox::move(Move how, bool keepAnchor)
     Place place = target(how);
     if (!keepAnchor && m_document.hasSelection() && (how == Move::Left || how == Move::Right)) {
         // An arrow first collapses the selection to its side.
-        const bool back =
-            (how == Move::Left) != isRightToLeftAt(m_document.cursor());
+        const bool back = (how == Move::Left) != isRightToLeftAt(m_document.cursor());
         place = {back ? m_document.selectionStart() : m_document.selectionEnd()};
     }
     const double goal = m_goalX;
@@ -553,11 +562,17 @@ void HtmlBox::keyPressEvent(QKeyEvent* event)
         deleteTowards(Move::PreviousCodePoint);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // A line break ends a typing run: Undo takes the lines back one at a time.
-        reflect(m_document.replaceSelection(QStringLiteral("\n"), TextDocument::UndoAs::OwnStep));
+        perform([&] {
+            return m_document.replaceSelection(QStringLiteral("\n"), TextDocument::UndoAs::OwnStep);
+        });
     } else if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
-        reflect(m_document.replaceSelection(QStringLiteral("\t"), TextDocument::UndoAs::Typing));
+        perform([&] {
+            return m_document.replaceSelection(QStringLiteral("\t"), TextDocument::UndoAs::Typing);
+        });
     } else if (isTyped(*event)) {
-        reflect(m_document.replaceSelection(event->text(), TextDocument::UndoAs::Typing));
+        perform([&] {
+            return m_document.replaceSelection(event->text(), TextDocument::UndoAs::Typing);
+        });
     } else {
         event->ignore();
     }
@@ -577,11 +592,12 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
         removeSelection();
         const qsizetype begin = m_document.cursor() + event->replacementStart();
         const qsizetype from = onCodePoint(begin, false);
-        const qsizetype to =
-            std::max(from, onCodePoint(begin + event->replacementLength(), true));
-        reflect(m_document.replace(from, to - from, event->commitString(),
-                                   converted ? TextDocument::UndoAs::OwnStep
-                                             : TextDocument::UndoAs::Typing));
+        const qsizetype to = std::max(from, onCodePoint(begin + event->replacementLength(), true));
+        perform([&] {
+            return m_document.replace(from, to - from, event->commitString(),
+                                      converted ? TextDocument::UndoAs::OwnStep
+                                                : TextDocument::UndoAs::Typing);
+        });
     }
 
     // Every range the input method gives is kept inside what it composes: QTextLayout
@@ -620,7 +636,7 @@ qsizetype HtmlBox::surroundingStart() const
 {
     // A window of the line around the cursor, not the whole line: input methods ask for it
     // on every key, and a line may be a hundred megabytes long.
-    const qsizetype lineStart = model().lineStart(model().lineOf(m_document.cursor()));
+    const qsizetype lineStart = textRows().lineStart(textRows().lineOf(m_document.cursor()));
     return std::max(lineStart, m_document.selectionStart() - kSurrounding);
 }
 
@@ -629,8 +645,8 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
     const qsizetype start = surroundingStart();
     const qsizetype cursor = m_document.cursor();
     const qsizetype anchor = m_document.anchor();
-    const qsizetype end =
-        std::min(model().lineEnd(model().lineOf(cursor)), m_document.selectionEnd() + kSurrounding);
+    const qsizetype end = std::min(textRows().lineEnd(textRows().lineOf(cursor)),
+                                   m_document.selectionEnd() + kSurrounding);
     const TextStore& text = m_document.text();
     switch (query) {
     case Qt::ImEnabled:
@@ -641,8 +657,8 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
         return cursorRect().translated(viewport()->pos());
     case Qt::ImAnchorRectangle: {
         const Place place{anchor};
-        return QRect(kMargin + int(xOf(place)), rowY(model().rowOf(place)), 1,
-                     model().rowHeightOf(model().lineOf(anchor)))
+        return QRect(kMargin + int(xOf(place)), rowY(textRows().rowOf(place)), 1,
+                     textRows().rowHeightOf(textRows().lineOf(anchor)))
             .translated(viewport()->pos());
     }
     case Qt::ImFont:
@@ -716,7 +732,7 @@ void HtmlBox::timerEvent(QTimerEvent* event)
 
 bool HtmlBox::hasIdleWork() const
 {
-    return model().hasPendingRows() || !model().editIsPrepared(m_document.cursor());
+    return textRows().hasPendingRows() || !textRows().editIsPrepared(m_document.cursor());
 }
 
 void HtmlBox::startIdleWork()
@@ -728,21 +744,20 @@ void HtmlBox::startIdleWork()
 void HtmlBox::idleWork()
 {
     // The text at the top of the box stays where it is while rows above it change.
-    TextModel& model = m_document.model();
     const qint64 scroll = scrolledTo();
-    const int topRow = std::min(model.rowAtY(scroll), model.rowCount() - 1);
+    const int topRow = std::min(m_rows.rowAtY(scroll), m_rows.rowCount() - 1);
     const Place top = m_painter.placeInRow(topRow, 0);
-    const qint64 offset = scroll - model.rowTop(topRow);
+    const qint64 offset = scroll - m_rows.rowTop(topRow);
     QElapsedTimer spent;
     spent.start();
     // A key waits no longer than this. The text comes to the cursor first, a step at a
     // time, so that the first key there is quick; and is ready there again after wrapping.
-    model.prepareEditAt(m_document.cursor());
+    m_rows.prepareEditAt(m_document.cursor());
     const std::vector<qsizetype> shownBefore = shownRows();
     bool more = true;
     while (more && spent.elapsed() < 4)
-        more = model.wrapPending(TextModel::kWrapBudget);
-    model.prepareEditAt(m_document.cursor());
+        more = m_rows.wrapPending(TextRows::kWrapBudget);
+    m_rows.prepareEditAt(m_document.cursor());
     if (!hasIdleWork())
         m_idleWork.stop();
     // The rows above the screen may change in number: the scroll range follows, the text
@@ -752,7 +767,7 @@ void HtmlBox::idleWork()
         const SteadyScrollBar::Batch once(m_scrollBar);
         changed({std::numeric_limits<int>::max(), -1});
         if (scroll > 0)
-            scrollTo(model.rowTop(model.rowOf(top)) + offset + kMargin);
+            scrollTo(m_rows.rowTop(m_rows.rowOf(top)) + offset + kMargin);
     }
     m_keepPainted = false;
     if (shownRows() != shownBefore)

@@ -4,6 +4,7 @@
 #include "RowPainter.h"
 #include "ScrollMapping.h"
 #include "TextDocument.h"
+#include "TextRows.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -54,11 +55,11 @@ public:
     // Whether the line holding the position reads right to left.
     bool isRightToLeftAt(qsizetype position) const
     {
-        return m_painter.lineIsRightToLeft(model().lineOf(position));
+        return m_painter.lineIsRightToLeft(textRows().lineOf(position));
     }
     // Rows on screen for the whole text, wrapped lines counted row by row.
-    int rowCount() const { return model().rowCount(); }
-    const TextModel& model() const { return m_document.model(); }
+    int rowCount() const { return textRows().rowCount(); }
+    const TextRows& textRows() const { return m_rows; }
     // Whether work waits for the box to be idle: rows of long lines to wrap, or the text to
     // ready for edits where the cursor is.
     bool hasIdleWork() const;
@@ -118,11 +119,23 @@ private:
     };
 
     // ---- edits and moves, and showing what they changed
-    // Shows what an edit changed: the rows painted again, the scroll range, the cursor in
-    // view and blinking anew, screen readers and the input method told.
-    void reflect(const TextDocument::Change& change);
+    // Makes an edit of the document (a command returning its Change) and shows what it
+    // changed: the rows painted again (those the edits changed and the selection's before
+    // and after), the scroll range, the cursor in view and blinking anew, screen readers and
+    // the input method told.
+    template <typename Command> void perform(Command command)
+    {
+        const TextRows::Rows before = selectionRows();
+        reflect(command(), before);
+    }
+    void reflect(const TextDocument::Change& change, TextRows::Rows selectedBefore);
     // The same for a move of the cursor or the selection.
-    void reflect(const TextDocument::Moved& moved);
+    void reflectMove(TextRows::Rows selectedBefore);
+    // The rows from the selection's start to its end; the cursor's row when none.
+    TextRows::Rows selectionRows() const
+    {
+        return m_rows.rowsBetween(cursorPlace(), Place{m_document.anchor()});
+    }
     void removeSelection();
     // Pastes the clipboard's or the X11 selection's text at the cursor.
     void pasteFrom(QClipboard::Mode mode);
@@ -150,9 +163,9 @@ private:
     void relayout();
     // After a change of the text or the layout: the scroll range, and these rows painted
     // again.
-    void changed(TextModel::Rows rows = {});
+    void changed(TextRows::Rows rows = TextRows::kAllRows);
     // These rows painted again, where they are on screen.
-    void paintRows(TextModel::Rows rows);
+    void paintRows(TextRows::Rows rows);
     // The text's own y (unscrolled, without the margin) at the viewport's top.
     qint64 scrolledTo() const { return scrollPosition() - kMargin; }
     // Where a row's top is in the viewport; rows far off screen are put just beyond it.
@@ -160,7 +173,7 @@ private:
     int rowHeight() const;
     int visibleRows() const;
     // The row of the cursor and its height, found without laying it out.
-    int cursorRow() const { return model().rowOf(cursorPlace()); }
+    int cursorRow() const { return textRows().rowOf(cursorPlace()); }
     int cursorRowHeight() const;
     QRect cursorRect() const;
     void ensureCursorVisible();
@@ -201,8 +214,9 @@ private:
     Place cursorPlace() const { return m_document.cursorPlace(); }
 
     TextDocument m_document;
-    RowPainter m_painter{m_document};
-    ScrollMapping m_scroll{m_document.model(), kMargin};
+    TextRows m_rows{m_document.lines()};
+    RowPainter m_painter{m_document, m_rows};
+    ScrollMapping m_scroll{m_rows, kMargin};
     KeyBindings m_keys;
     std::pair<qsizetype, qsizetype> m_announcedSelection{-1, -1};
     double m_goalX = -1;

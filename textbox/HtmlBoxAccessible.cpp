@@ -53,7 +53,7 @@ public:
     explicit Accessible(HtmlBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     HtmlBox* box() const { return static_cast<HtmlBox*>(widget()); }
-    qsizetype size() const { return box()->model().size(); }
+    qsizetype size() const { return box()->textRows().size(); }
     bool isOffset(int offset) const { return offset >= 0 && offset <= size(); }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -81,7 +81,7 @@ public:
     {
         if (kind != QAccessible::Value)
             return QAccessibleWidget::text(kind);
-        return box()->model().text().mid(0, std::min(size(), kValueLimit));
+        return box()->textRows().text().mid(0, std::min(size(), kValueLimit));
     }
 
     // ---- text -------------------------------------------------------------------------
@@ -121,7 +121,7 @@ public:
     {
         const qsizetype from = std::clamp<qsizetype>(start, 0, size());
         const qsizetype to = std::clamp<qsizetype>(end, from, size());
-        return box()->model().text().mid(from, to - from);
+        return box()->textRows().text().mid(from, to - from);
     }
     int characterCount() const override { return toQtPosition(size()); }
     QRect characterRect(int offset) const override
@@ -168,7 +168,7 @@ public:
             *start = *end = -1;
             return QString();
         }
-        const TextUnits::Range line = TextUnits(box()->model()).at(offset, TextUnits::Unit::Line);
+        const TextUnits::Range line = TextUnits(box()->textRows()).at(offset, TextUnits::Unit::Line);
         *start = toQtPosition(line.start);
         *end = toQtPosition(line.end);
         const QFont font = box()->font();
@@ -211,10 +211,10 @@ private:
             *start = *end = -1;
             return QString();
         }
-        const TextUnits::Range range = find(TextUnits(box()->model()));
+        const TextUnits::Range range = find(TextUnits(box()->textRows()));
         *start = toQtPosition(range.start);
         *end = toQtPosition(range.end);
-        return box()->model().text().mid(range.start, range.end - range.start);
+        return box()->textRows().text().mid(range.start, range.end - range.start);
     }
 };
 

@@ -35,8 +35,9 @@ void HtmlBox::mousePressEvent(QMouseEvent* event)
     if (m_tripleClick.isActive() &&
         (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the whole line and its line break.
-        const int line = model().lineOf(place.position);
-        select(model().lineStart(line), {std::min(model().lineEnd(line) + 1, m_document.size())});
+        const int line = textRows().lineOf(place.position);
+        select(textRows().lineStart(line),
+               {std::min(textRows().lineEnd(line) + 1, m_document.size())});
         m_selectBy = SelectBy::Line;
         m_selectedUnit = {m_document.anchor(), m_document.cursor()};
         m_tripleClick.stop();
@@ -97,9 +98,9 @@ void HtmlBox::extendSelectionTo(QPoint point)
     qsizetype from = m_selectedUnit.first;
     qsizetype to = m_selectedUnit.second;
     if (m_selectBy == SelectBy::Line) {
-        const int line = model().lineOf(place.position);
-        from = std::min(from, model().lineStart(line));
-        to = std::max(to, std::min(model().lineEnd(line) + 1, m_document.size()));
+        const int line = textRows().lineOf(place.position);
+        from = std::min(from, textRows().lineStart(line));
+        to = std::max(to, std::min(textRows().lineEnd(line) + 1, m_document.size()));
     } else {
         const auto [start, end] = wordAt(place.position);
         from = std::min(from, start);
@@ -111,9 +112,9 @@ void HtmlBox::extendSelectionTo(QPoint point)
 
 std::pair<qsizetype, qsizetype> HtmlBox::wordAt(qsizetype position) const
 {
-    const int line = model().lineOf(position);
-    const TextBoundaries boundaries(m_document.text(), model().lineStart(line),
-                                    model().lineEnd(line));
+    const int line = textRows().lineOf(position);
+    const TextBoundaries boundaries(m_document.text(), textRows().lineStart(line),
+                                    textRows().lineEnd(line));
     const TextBoundaries::Run run = boundaries.runAt(position);
     return {run.start, run.end};
 }
@@ -151,8 +152,10 @@ void HtmlBox::startDrag()
     const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     // Moved to another program: the text leaves this box. Moves within it are done by the drop.
     if (action == Qt::MoveAction && m_dragSource.first >= 0 && drag->target() != viewport()) {
-        reflect(m_document.replace(m_dragSource.first, m_dragSource.second - m_dragSource.first,
-                                   QString(), TextDocument::UndoAs::OwnStep));
+        perform([&] {
+            return m_document.replace(m_dragSource.first, m_dragSource.second - m_dragSource.first,
+                                      QString(), TextDocument::UndoAs::OwnStep);
+        });
     }
     m_dragSource = {-1, -1};
     m_dragging = Drag::None;
@@ -211,8 +214,10 @@ void HtmlBox::dropEvent(QDropEvent* event)
     }
     const bool moving = ours && event->proposedAction() == Qt::MoveAction &&
                         !(event->modifiers() & Qt::ControlModifier);
-    reflect(m_document.drop(place.position, event->mimeData()->text(),
-                            moving ? m_dragSource : std::pair<qsizetype, qsizetype>(-1, -1)));
+    perform([&] {
+        return m_document.drop(place.position, event->mimeData()->text(),
+                               moving ? m_dragSource : std::pair<qsizetype, qsizetype>(-1, -1));
+    });
     if (moving)
         m_dragSource = {-1, -1};
     event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);

@@ -15,7 +15,7 @@ namespace orvak {
 int HtmlBox::rowY(int row) const
 {
     const qint64 beyond = qint64(viewport()->height()) + 2 * rowHeight();
-    return int(std::clamp(model().rowTop(row) + m_painter.compositionPixelsBefore(row) -
+    return int(std::clamp(textRows().rowTop(row) + m_painter.compositionPixelsBefore(row) -
                               scrolledTo(),
                           -beyond, beyond));
 }
@@ -37,8 +37,8 @@ void HtmlBox::scrollBy(qint64 pixels)
 
 Place HtmlBox::placeAt(QPoint point, bool onCharacter) const
 {
-    const int row = model().rowAtY(point.y() + scrolledTo());
-    if (row >= model().rowCount())
+    const int row = textRows().rowAtY(point.y() + scrolledTo());
+    if (row >= textRows().rowCount())
         return {m_document.size()};
     return m_painter.placeInRow(row, point.x() - kMargin, onCharacter);
 }
@@ -48,7 +48,7 @@ QRect HtmlBox::characterRect(qsizetype position) const
     if (position < 0 || position >= m_document.size())
         return QRect();
     const QRectF box = m_painter.characterBox(position);
-    return QRect(kMargin + int(box.left()), rowY(model().rowOf(Place{position})) + int(box.top()),
+    return QRect(kMargin + int(box.left()), rowY(textRows().rowOf(Place{position})) + int(box.top()),
                  std::max(1, int(std::ceil(box.width()))), int(box.height()));
 }
 
@@ -59,7 +59,7 @@ qsizetype HtmlBox::positionAt(QPoint point) const
 
 int HtmlBox::cursorRowHeight() const
 {
-    return model().rowHeightOf(model().lineOf(m_document.cursor()));
+    return textRows().rowHeightOf(textRows().lineOf(m_document.cursor()));
 }
 
 QRect HtmlBox::cursorRect() const
@@ -70,7 +70,7 @@ QRect HtmlBox::cursorRect() const
 
 void HtmlBox::ensureCursorVisible()
 {
-    const qint64 top = kMargin + model().rowTop(cursorRow()) + qint64(m_painter.pointOf(cursorPlace()).y());
+    const qint64 top = kMargin + textRows().rowTop(cursorRow()) + qint64(m_painter.pointOf(cursorPlace()).y());
     ensureVisible(top, top + cursorRowHeight());
 }
 
@@ -85,8 +85,8 @@ void HtmlBox::ensureVisible(qint64 top, qint64 bottom)
 
 void HtmlBox::showRange(qsizetype start, qsizetype end)
 {
-    const qint64 top = kMargin + model().rowTop(model().rowOf(Place{start}));
-    const qint64 bottom = kMargin + model().rowTop(model().rowOf(Place{end}) + 1);
+    const qint64 top = kMargin + textRows().rowTop(textRows().rowOf(Place{start}));
+    const qint64 bottom = kMargin + textRows().rowTop(textRows().rowOf(Place{end}) + 1);
     // As much of it as fits, from its start.
     ensureVisible(top, std::min(bottom, top + viewport()->height() - 2 * kMargin));
 }
@@ -94,14 +94,14 @@ void HtmlBox::showRange(qsizetype start, qsizetype end)
 std::vector<qsizetype> HtmlBox::shownRows() const
 {
     const qint64 scroll = scrolledTo();
-    const int first = std::min(model().rowAtY(scroll), model().rowCount() - 1);
+    const int first = std::min(textRows().rowAtY(scroll), textRows().rowCount() - 1);
     // How far the first row is scrolled, then where each row on screen starts, and the next.
-    std::vector<qsizetype> shown{scroll - model().rowTop(first)};
+    std::vector<qsizetype> shown{scroll - textRows().rowTop(first)};
     const qint64 bottom = scroll + viewport()->height();
-    for (int row = first; row < model().rowCount(); ++row) {
-        const LineRow at = model().lineRowOf(row);
-        shown.push_back(model().rowStart(at.line, at.rowInLine));
-        if (model().rowTop(row) > bottom)
+    for (int row = first; row < textRows().rowCount(); ++row) {
+        const LineRow at = textRows().lineRowOf(row);
+        shown.push_back(textRows().rowStart(at.line, at.rowInLine));
+        if (textRows().rowTop(row) > bottom)
             break;
     }
     return shown;
@@ -116,13 +116,13 @@ void HtmlBox::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(m_painter.font());
 
-    int first = model().rowAtY(event->rect().top() + scrolledTo());
+    int first = textRows().rowAtY(event->rect().top() + scrolledTo());
     // A composition's lines below its row are that row's to draw.
     if (const int caret = cursorRow(); caret < first && m_painter.compositionRows() > 0 &&
                                        rowY(caret + 1) > event->rect().top())
         first = caret;
     const int last =
-        std::min(model().rowCount() - 1, model().rowAtY(event->rect().bottom() + scrolledTo()));
+        std::min(textRows().rowCount() - 1, textRows().rowAtY(event->rect().bottom() + scrolledTo()));
     for (int row = first; row <= last; ++row)
         m_painter.paintRow(painter, row, QPointF(kMargin, rowY(row)), palette(), m_cursorShown);
 }

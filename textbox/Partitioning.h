@@ -47,6 +47,11 @@ public:
 
     void erase(size_t at, size_t count)
     {
+        if (at + count == size() && at >= m_gapStart) {
+            // The last ones, after the gap: cut off where they are, the gap staying put.
+            m_body.resize(m_body.size() - count);
+            return;
+        }
         moveGap(at);
         m_gapLength += count;
     }
@@ -56,9 +61,12 @@ public:
     void append(T value)
     {
         if (m_gapLength == 0) {
-            m_body.push_back(value);
-            m_gapStart = size(); // an empty gap is anywhere: at the end, where appends go
-        } else if (m_gapStart == size()) {
+            // An empty gap is anywhere: it opens at the end, where appends go, with room for
+            // edits wherever it goes next.
+            m_gapStart = size();
+            reserve(std::max<size_t>(16, size() / 16));
+        }
+        if (m_gapStart == size()) {
             m_body[m_gapStart++] = value;
             --m_gapLength;
         } else {
@@ -79,6 +87,7 @@ public:
     }
 
     size_t gapStart() const { return m_gapStart; }
+    size_t gapLength() const { return m_gapLength; }
 
     // Brings the gap to `at`, where the next changes are expected.
     void moveGap(size_t at)
@@ -203,6 +212,8 @@ public:
         if (m_stepLength != 0)
             applyStep(count() - 1);
         m_body.moveGap(std::min(partition, count()));
+        if (m_body.gapLength() == 0)
+            m_body.reserve(std::max<size_t>(16, count() / 16)); // room for the edits to come
     }
 
     // Whether changes around `partition` move at most `within` partitions (a pending step
@@ -210,7 +221,8 @@ public:
     bool isPreparedNear(size_t partition, size_t within) const
     {
         const size_t gap = m_body.gapStart();
-        return (gap > partition ? gap - partition : partition - gap) <= within;
+        return m_body.gapLength() > 0 &&
+               (gap > partition ? gap - partition : partition - gap) <= within;
     }
 
     // The last partition that starts at or before `position`.

@@ -61,7 +61,8 @@ bool drawnAloneAsShaped(QStringView text)
 
 } // namespace
 
-RowPainter::RowPainter(const TextDocument& document) : m_document(document)
+RowPainter::RowPainter(const TextDocument& document, const TextRows& rows)
+    : m_document(document), m_rows(rows)
 {
     setFont(QFont());
 }
@@ -86,25 +87,25 @@ void RowPainter::setPreedit(Preedit preedit)
 bool RowPainter::lineIsRightToLeft(int line) const
 {
     // Asked for every row drawn; a line without a strong character is read to its end.
-    if (m_direction.line != line || m_direction.revision != model().revision()) {
-        const qsizetype start = model().lineStart(line);
-        m_direction = {line, model().revision(),
-                       startsRightToLeft(m_document.text(), start, model().lineEnd(line))};
+    if (m_direction.line != line || m_direction.revision != textRows().revision()) {
+        const qsizetype start = textRows().lineStart(line);
+        m_direction = {line, textRows().revision(),
+                       startsRightToLeft(m_document.text(), start, textRows().lineEnd(line))};
     }
     return m_direction.rightToLeft;
 }
 
 int RowPainter::preeditOffset(LineRow row) const
 {
-    if (m_preedit.text.isEmpty() || model().lineRowOf(m_document.cursorPlace()) != row)
+    if (m_preedit.text.isEmpty() || textRows().lineRowOf(m_document.cursorPlace()) != row)
         return -1;
-    return int(m_document.cursor() - model().rowStart(row.line, row.rowInLine));
+    return int(m_document.cursor() - textRows().rowStart(row.line, row.rowInLine));
 }
 
 std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row) const
 {
     const bool composing = !m_preedit.text.isEmpty();
-    const LaidFor now{model().revision(), m_look, composing ? m_document.cursor() : -1,
+    const LaidFor now{textRows().revision(), m_look, composing ? m_document.cursor() : -1,
                       composing && m_document.cursorPlace().upstream};
     if (now != m_laidFor) {
         m_laid.clear();
@@ -122,8 +123,8 @@ std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row) const
 
 std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row) const
 {
-    const qsizetype start = model().rowStart(row.line, row.rowInLine);
-    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+    const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
+    const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
     const QString text = m_document.text().mid(start, end - start);
     const int preedit = preeditOffset(row);
     const bool plain = preedit < 0 && drawnAloneAsShaped(text);
@@ -147,8 +148,8 @@ std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row) const
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
     }
-    const double width = std::max(1.0, model().width());
-    const int height = model().rowHeightOf(row.line);
+    const double width = std::max(1.0, textRows().width());
+    const int height = textRows().rowHeightOf(row.line);
     layout->beginLayout();
     for (int index = 0;; ++index) {
         QTextLine line = layout->createLine();
@@ -165,19 +166,19 @@ int RowPainter::compositionRows() const
 {
     if (m_preedit.text.isEmpty())
         return 0;
-    return layoutOf(model().lineRowOf(m_document.cursorPlace()))->lineCount() - 1;
+    return layoutOf(textRows().lineRowOf(m_document.cursorPlace()))->lineCount() - 1;
 }
 
 int RowPainter::compositionPixelsBefore(int row) const
 {
-    if (m_preedit.text.isEmpty() || row <= model().rowOf(m_document.cursorPlace()))
+    if (m_preedit.text.isEmpty() || row <= textRows().rowOf(m_document.cursorPlace()))
         return 0;
-    return compositionRows() * model().rowHeightOf(model().lineOf(m_document.cursor()));
+    return compositionRows() * textRows().rowHeightOf(textRows().lineOf(m_document.cursor()));
 }
 
 int RowPainter::inLayout(LineRow row, qsizetype position, bool caret) const
 {
-    int at = int(position - model().rowStart(row.line, row.rowInLine));
+    int at = int(position - textRows().rowStart(row.line, row.rowInLine));
     if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
         at += caret ? m_preedit.cursor : int(m_preedit.text.size());
     return at;
@@ -185,7 +186,7 @@ int RowPainter::inLayout(LineRow row, qsizetype position, bool caret) const
 
 QPointF RowPainter::pointOf(Place place) const
 {
-    const LineRow row = model().lineRowOf(place);
+    const LineRow row = textRows().lineRowOf(place);
     const auto layout = layoutOf(row);
     const int at = inLayout(row, place.position, place.position == m_document.cursor());
     // Of a row that wraps around a composition, the line that holds the place; at a wrap,
@@ -197,8 +198,8 @@ QPointF RowPainter::pointOf(Place place) const
 
 Place RowPainter::placeInRow(int index, double x, bool onCharacter) const
 {
-    const LineRow row = model().lineRowOf(std::clamp(index, 0, model().rowCount() - 1));
-    const qsizetype start = model().rowStart(row.line, row.rowInLine);
+    const LineRow row = textRows().lineRowOf(std::clamp(index, 0, textRows().rowCount() - 1));
+    const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
     const auto layout = layoutOf(row);
     qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5),
                                                onCharacter ? QTextLine::CursorOnCharacter
@@ -213,8 +214,8 @@ Place RowPainter::placeInRow(int index, double x, bool onCharacter) const
 
 Place RowPainter::rowEndPlace(LineRow row) const
 {
-    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
-    if (row.rowInLine + 1 == model().rowsIn(row.line))
+    const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
+    if (row.rowInLine + 1 == textRows().rowsIn(row.line))
         return {end};
     if (m_document.text().at(end - 1).isSpace())
         return {end - 1};
@@ -223,7 +224,7 @@ Place RowPainter::rowEndPlace(LineRow row) const
 
 QRectF RowPainter::characterBox(qsizetype position) const
 {
-    const LineRow row = model().lineRowOf(Place{position});
+    const LineRow row = textRows().lineRowOf(Place{position});
     const auto layout = layoutOf(row);
     const int from = inLayout(row, position, false);
     const int to =
@@ -231,20 +232,20 @@ QRectF RowPainter::characterBox(qsizetype position) const
     const QTextLine line = layout->lineForTextPosition(from);
     const double left = std::min(line.cursorToX(from), line.cursorToX(to));
     const double right = std::max(line.cursorToX(from), line.cursorToX(to));
-    return QRectF(left, line.y(), right - left, model().rowHeightOf(row.line));
+    return QRectF(left, line.y(), right - left, textRows().rowHeightOf(row.line));
 }
 
 void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const QPalette& palette,
                           bool caretShown) const
 {
-    const LineRow row = model().lineRowOf(index);
-    const qsizetype start = model().rowStart(row.line, row.rowInLine);
-    const qsizetype end = model().rowEnd(row.line, row.rowInLine);
+    const LineRow row = textRows().lineRowOf(index);
+    const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
+    const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
     const auto layout = layoutOf(row);
     // Every row of a line has its baseline as far down as the line's tallest character
     // needs: rows of the font's own characters in a taller line too.
-    const int height = model().rowHeightOf(row.line);
-    const double baseline = m_advances->ascent() + model().extentOfLine(row.line).above;
+    const int height = textRows().rowHeightOf(row.line);
+    const double baseline = m_advances->ascent() + textRows().extentOfLine(row.line).above;
     const QPointF origin =
         topLeft + QPointF(0, std::max(0.0, baseline - layout->lineAt(0).ascent()));
     const qsizetype selectionStart = m_document.selectionStart();
@@ -259,7 +260,7 @@ void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const Q
     }
     layout->draw(&painter, origin, selections);
     const bool selectsBreak = selectionStart <= end && selectionEnd > end &&
-                              row.rowInLine + 1 == model().rowsIn(row.line);
+                              row.rowInLine + 1 == textRows().rowsIn(row.line);
     if (selectsBreak) {
         // A selected line break shows as a little block after the line's end: to the left
         // of a right-to-left line.
@@ -270,7 +271,7 @@ void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const Q
                          palette.brush(QPalette::Highlight));
     }
     const bool composing = !m_preedit.text.isEmpty();
-    const bool caretRow = model().lineRowOf(m_document.cursorPlace()) == row;
+    const bool caretRow = textRows().lineRowOf(m_document.cursorPlace()) == row;
     if (caretShown && caretRow && (!composing || m_preedit.cursorShown)) {
         const int at = int(m_document.cursor() - start) + (composing ? m_preedit.cursor : 0);
         layout->drawCursor(&painter, origin, at, 1);

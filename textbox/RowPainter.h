@@ -2,6 +2,7 @@
 
 #include "Advances.h"
 #include "TextDocument.h"
+#include "TextRows.h"
 
 #include <QFont>
 #include <QList>
@@ -32,7 +33,7 @@ public:
         QList<QTextLayout::FormatRange> formats; // within the text
     };
 
-    explicit RowPainter(const TextDocument& document);
+    RowPainter(const TextDocument& document, const TextRows& rows);
 
     // The box's font. Its text is measured and drawn without kerning, each character in its
     // own width, as Windows draws a text box and as rows are measured. Rows of scripts that
@@ -79,7 +80,7 @@ public:
                   bool caretShown) const;
 
 private:
-    const TextModel& model() const { return m_document.model(); }
+    const TextRows& textRows() const { return m_rows; }
     // The row as laid out, the composition in it: kept for the next use.
     std::shared_ptr<const QTextLayout> layoutOf(LineRow row) const;
     std::unique_ptr<QTextLayout> layOut(LineRow row) const;
@@ -90,6 +91,7 @@ private:
     int inLayout(LineRow row, qsizetype position, bool caret) const;
 
     const TextDocument& m_document;
+    const TextRows& m_rows;
     QFont m_textFont;
     QFont m_plainFont;
     std::unique_ptr<Advances> m_advances;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextModel.h"
+#include "TextRows.h"
 
 #include <QtGlobal>
 #include <limits>
@@ -15,7 +15,7 @@ class ScrollMapping {
 public:
     static constexpr qint64 kMostPixels = std::numeric_limits<int>::max() / 2;
 
-    ScrollMapping(const TextModel& model, int margin) : m_model(model), m_margin(margin) {}
+    ScrollMapping(const TextRows& rows, int margin) : m_rows(rows), m_margin(margin) {}
 
     // The bar's range and steps for the content as it is now, in a viewport that tall with
     // that many whole rows. Settles whether values count rows: true when that changed.
@@ -40,7 +40,7 @@ public:
     qint64 wholeRowsNear(qint64 position) const;
 
 private:
-    const TextModel& m_model;
+    const TextRows& m_rows;
     const int m_margin;
     bool m_byRows = false;
 };

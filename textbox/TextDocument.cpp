@@ -52,39 +52,28 @@ QString withLineFeeds(QString text)
 
 std::vector<QStringView> TextDocument::pieces() const
 {
-    const auto spans = m_model.text().spans(0, m_model.size());
+    const auto spans = m_lines.text().spans(0, m_lines.size());
     return {spans.begin(), spans.end()};
 }
 
 QString TextDocument::selectedText() const
 {
-    return m_model.text().mid(selectionStart(), selectionEnd() - selectionStart());
+    return m_lines.text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
-TextModel::Rows TextDocument::selectionRows() const
+void TextDocument::select(qsizetype anchor, Place cursor)
 {
-    const int cursor = m_model.rowOf(m_cursor);
-    const int anchor = m_model.rowOf(Place{m_anchor});
-    return {std::min(cursor, anchor), std::max(cursor, anchor)};
-}
-
-TextDocument::Moved TextDocument::select(qsizetype anchor, Place cursor)
-{
-    Moved moved{selectionRows(), {}};
     m_cursor = {std::clamp<qsizetype>(cursor.position, 0, size()), cursor.upstream};
     m_anchor = std::clamp<qsizetype>(anchor, 0, size());
-    moved.after = selectionRows();
-    return moved;
 }
 
 TextDocument::Change TextDocument::setText(const QString& given, OldText old)
 {
     const QString text = withLineFeeds(given);
     Change change;
-    const TextSlice replaced = old == OldText::Kept ? m_model.text().all() : TextSlice();
-    m_model.replace(0, size(), text);
+    const TextSlice replaced = old == OldText::Kept ? m_lines.text().all() : TextSlice();
+    m_lines.replace(0, size(), text);
     change.edits.append({0, replaced, TextSlice(text)});
-    change.rows = {0, std::numeric_limits<int>::max()};
     m_undo.clear();
     m_redo.clear();
     m_cursor = {};
@@ -93,14 +82,14 @@ TextDocument::Change TextDocument::setText(const QString& given, OldText old)
 }
 
 void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
-                        const TextModel::Excerpt& inserted, UndoAs undoAs)
+                        const TextLines::Excerpt& inserted, UndoAs undoAs)
 {
     // A large text replaced whole is kept as it is, with its lines and rows.
     const bool whole = position == 0 && removed == size() && removed >= kKeptWhole;
     UndoStep step{position,
-                  whole ? TextModel::Excerpt() : m_model.excerpt(position, removed),
+                  whole ? TextLines::Excerpt() : m_lines.excerpt(position, removed),
                   inserted.size(),
-                  TextModel::Excerpt(),
+                  TextLines::Excerpt(),
                   m_cursor.position,
                   m_anchor,
                   undoAs == UndoAs::Typing,
@@ -108,13 +97,12 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
                   nullptr};
     m_redo.clear();
     if (whole) {
-        change.rows = TextModel::spanning(change.rows, m_model.replaceWhole(inserted, &step.whole));
-        change.edits.append(
-            {position, step.whole->text().all(), inserted.text()});
+        step.whole = m_lines.replaceWhole(inserted);
+        change.edits.append({position, step.whole->text().all(), inserted.text()});
         m_undo.push_back(std::move(step));
         return;
     }
-    change.rows = TextModel::spanning(change.rows, m_model.replace(position, removed, inserted));
+    m_lines.replace(position, removed, inserted);
     change.edits.append({position, step.removed.text(), inserted.text()});
     // Typing joins the step before it; deleting joins it unless that step kept a whole text.
     UndoStep* last =
@@ -136,32 +124,29 @@ void TextDocument::edit(Change& change, qsizetype position, qsizetype removed,
     }
 }
 
-void TextDocument::settle(Change& change, TextModel::Rows before, qsizetype anchor,
-                          qsizetype cursor)
+void TextDocument::settle(qsizetype anchor, qsizetype cursor)
 {
     m_cursor = {cursor};
     m_anchor = anchor;
-    change.rows = TextModel::spanning(TextModel::spanning(change.rows, before), selectionRows());
 }
 
 TextDocument::Change TextDocument::replace(qsizetype position, qsizetype removed,
                                            const QString& given, UndoAs undoAs)
 {
-    return replace(position, removed, TextModel::Excerpt(withLineFeeds(given)), undoAs);
+    return replace(position, removed, TextLines::Excerpt(withLineFeeds(given)), undoAs);
 }
 
 TextDocument::Change TextDocument::replace(qsizetype position, qsizetype removed,
-                                           const TextModel::Excerpt& inserted, UndoAs undoAs)
+                                           const TextLines::Excerpt& inserted, UndoAs undoAs)
 {
     position = std::clamp<qsizetype>(position, 0, size());
     removed = std::clamp<qsizetype>(removed, 0, size() - position);
     if (removed == 0 && inserted.isEmpty())
         return {};
     Change change;
-    const TextModel::Rows before = selectionRows();
     edit(change, position, removed, inserted, undoAs);
     const qsizetype after = position + inserted.size();
-    settle(change, before, after, after);
+    settle(after, after);
     return change;
 }
 
@@ -170,7 +155,7 @@ TextDocument::Change TextDocument::replaceSelection(const QString& text, UndoAs 
     return replace(selectionStart(), selectionEnd() - selectionStart(), text, undoAs);
 }
 
-TextDocument::Change TextDocument::replaceSelection(const TextModel::Excerpt& text, UndoAs undoAs)
+TextDocument::Change TextDocument::replaceSelection(const TextLines::Excerpt& text, UndoAs undoAs)
 {
     return replace(selectionStart(), selectionEnd() - selectionStart(), text, undoAs);
 }
@@ -203,9 +188,8 @@ TextDocument::Change TextDocument::replaceRange(qsizetype start, qsizetype end,
     const qsizetype anchor = moved(m_anchor);
     const qsizetype cursor = moved(m_cursor.position);
     Change change;
-    const TextModel::Rows before = selectionRows();
-    edit(change, start, end - start, TextModel::Excerpt(text), UndoAs::OwnStep);
-    settle(change, before, anchor, cursor);
+    edit(change, start, end - start, TextLines::Excerpt(text), UndoAs::OwnStep);
+    settle(anchor, cursor);
     return change;
 }
 
@@ -214,18 +198,17 @@ TextDocument::Change TextDocument::drop(qsizetype at, const QString& given,
 {
     const QString text = withLineFeeds(given);
     Change change;
-    const TextModel::Rows before = selectionRows();
     at = std::clamp<qsizetype>(at, 0, size());
-    edit(change, at, 0, TextModel::Excerpt(text), UndoAs::OwnStep);
+    edit(change, at, 0, TextLines::Excerpt(text), UndoAs::OwnStep);
     const auto [from, to] = moved;
     if (from >= to) {
-        settle(change, before, at + text.size(), at + text.size());
+        settle(at + text.size(), at + text.size());
         return change;
     }
     const qsizetype shift = at < from ? text.size() : 0;
-    edit(change, from + shift, to - from, TextModel::Excerpt(), UndoAs::WithPrevious);
+    edit(change, from + shift, to - from, TextLines::Excerpt(), UndoAs::WithPrevious);
     const qsizetype start = at < from ? at : at - (to - from);
-    settle(change, before, start, start + text.size());
+    settle(start, start + text.size());
     return change;
 }
 
@@ -234,12 +217,10 @@ TextDocument::Change TextDocument::undo()
     Change change;
     if (m_undo.empty())
         return change;
-    const TextModel::Rows before = selectionRows();
     const bool withPrevious = m_undo.back().withPrevious;
     undoOne(change);
     if (withPrevious && !m_undo.empty())
         undoOne(change);
-    change.rows = TextModel::spanning(TextModel::spanning(change.rows, before), selectionRows());
     return change;
 }
 
@@ -248,21 +229,17 @@ TextDocument::Change TextDocument::redo()
     Change change;
     if (m_redo.empty())
         return change;
-    const TextModel::Rows before = selectionRows();
     redoOne(change);
     if (!m_redo.empty() && m_redo.back().withPrevious)
         redoOne(change);
-    change.rows = TextModel::spanning(TextModel::spanning(change.rows, before), selectionRows());
     return change;
 }
 
 void TextDocument::swapWhole(Change& change, UndoStep& step)
 {
     // The text there is all there is: it goes whole to the step, for Redo or Undo again.
-    step.whole = m_model.swapWhole(std::move(step.whole));
-    change.rows = {0, std::numeric_limits<int>::max()};
-    change.edits.append({0, step.whole->text().all(),
-                         m_model.text().all()});
+    step.whole = m_lines.swapWhole(std::move(step.whole));
+    change.edits.append({0, step.whole->text().all(), m_lines.text().all()});
 }
 
 void TextDocument::undoOne(Change& change)
@@ -272,9 +249,8 @@ void TextDocument::undoOne(Change& change)
     if (step.whole) {
         swapWhole(change, step);
     } else {
-        step.inserted = m_model.excerpt(step.position, step.insertedLength);
-        change.rows = TextModel::spanning(
-            change.rows, m_model.replace(step.position, step.insertedLength, step.removed));
+        step.inserted = m_lines.excerpt(step.position, step.insertedLength);
+        m_lines.replace(step.position, step.insertedLength, step.removed);
         change.edits.append({step.position, step.inserted.text(), step.removed.text()});
     }
     m_cursor = {std::min(step.cursorBefore, size())};
@@ -289,8 +265,7 @@ void TextDocument::redoOne(Change& change)
     if (step.whole) {
         swapWhole(change, step);
     } else {
-        change.rows = TextModel::spanning(
-            change.rows, m_model.replace(step.position, step.removed.size(), step.inserted));
+        m_lines.replace(step.position, step.removed.size(), step.inserted);
         change.edits.append({step.position, step.removed.text(), step.inserted.text()});
     }
     step.typing = false;

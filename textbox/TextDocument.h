@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextModel.h"
+#include "TextLines.h"
 
 #include <QString>
 #include <QStringView>
@@ -12,10 +12,11 @@
 
 namespace orvak {
 
-// The text box's document: its text and rows (TextModel), the cursor and the selection's
+// The text box's document: its text and lines (TextLines), the cursor and the selection's
 // other end (the anchor), and the edits Undo and Redo walk, with the rules that join a run
-// of typing into one step. Every edit goes through here and says what it changed; drawing,
-// keys and what others are told of a change are the view's (HtmlBox).
+// of typing into one step. Every edit goes through here and says what it changed; rows,
+// drawing, keys and what others are told of a change are the view's (HtmlBox, which watches
+// the lines with its TextRows). Needs Qt Core alone.
 //
 // The text keeps '\n' alone between lines: every line break of a text given (CR LF, a lone CR,
 // U+2028, U+2029) becomes one.
@@ -31,17 +32,9 @@ public:
         QString insertedText() const { return inserted.toString(); }
     };
     // What an edit of the document changed: the edits in the order they were made (Undo of
-    // a step made of two gives two), and the rows that may look different, those of the
-    // selection before and after among them.
+    // a step made of two gives two).
     struct Change {
         QVarLengthArray<Edited, 2> edits;
-        TextModel::Rows rows{std::numeric_limits<int>::max(), -1};
-    };
-    // A cursor move: the rows of the selection before and after (the cursor's row where
-    // nothing is selected), the only ones that may look different.
-    struct Moved {
-        TextModel::Rows before;
-        TextModel::Rows after;
     };
 
     // How an edit is undone. Typing runs (the first key of one may replace a selection) and
@@ -55,12 +48,14 @@ public:
     TextDocument(const TextDocument&) = delete;
     TextDocument& operator=(const TextDocument&) = delete;
 
-    const TextModel& model() const { return m_model; }
-    // The model for its layout: the width and font it wraps to, and wrapping while idle.
-    // Edits of the text go through the document.
-    TextModel& model() { return m_model; }
-    const TextStore& text() const { return m_model.text(); }
-    qsizetype size() const { return m_model.size(); }
+    const TextLines& lines() const { return m_lines; }
+    const TextStore& text() const { return m_lines.text(); }
+    qsizetype size() const { return m_lines.size(); }
+    // The stretch [position, position + length), shared (for the clipboard).
+    TextLines::Excerpt excerpt(qsizetype position, qsizetype length) const
+    {
+        return m_lines.excerpt(position, length);
+    }
     // The text in pieces to be read in order, without a copy; valid until the next edit.
     std::vector<QStringView> pieces() const;
 
@@ -72,10 +67,8 @@ public:
     qsizetype selectionStart() const { return std::min(m_cursor.position, m_anchor); }
     qsizetype selectionEnd() const { return std::max(m_cursor.position, m_anchor); }
     QString selectedText() const;
-    // The rows from the selection's start to its end; the cursor's row when none.
-    TextModel::Rows selectionRows() const;
     // Selects from `anchor` to the cursor at `cursor`, both kept inside the text.
-    Moved select(qsizetype anchor, Place cursor);
+    void select(qsizetype anchor, Place cursor);
 
     // Replaces the whole text; Undo cannot go back past it. The cursor goes to the start.
     Change setText(const QString& text, OldText old);
@@ -83,11 +76,11 @@ public:
     // after what was inserted. Replacing nothing with nothing changes nothing.
     Change replace(qsizetype position, qsizetype removed, const QString& inserted, UndoAs undoAs);
     // The same with a stretch of a text box's text, as it was taken out (the clipboard's).
-    Change replace(qsizetype position, qsizetype removed, const TextModel::Excerpt& inserted,
+    Change replace(qsizetype position, qsizetype removed, const TextLines::Excerpt& inserted,
                    UndoAs undoAs);
     // Typing, pasting, a line break: over the selection.
     Change replaceSelection(const QString& text, UndoAs undoAs);
-    Change replaceSelection(const TextModel::Excerpt& text, UndoAs undoAs);
+    Change replaceSelection(const TextLines::Excerpt& text, UndoAs undoAs);
     // Empties the text as one step for Undo.
     Change clear() { return replace(0, size(), QString(), UndoAs::OwnStep); }
     // Backspace and Delete: the selection when there is one, else up to `to`.
@@ -114,31 +107,30 @@ private:
     // text it had put in.
     struct UndoStep {
         qsizetype position;
-        TextModel::Excerpt removed;
+        TextLines::Excerpt removed;
         qsizetype insertedLength;
         // What was put in, for Redo: taken out (shared, with its lines) when the step is undone.
-        TextModel::Excerpt inserted;
+        TextLines::Excerpt inserted;
         qsizetype cursorBefore;
         qsizetype anchorBefore;
         bool typing;
         bool withPrevious;
-        std::unique_ptr<TextModel::Whole> whole;
+        std::unique_ptr<TextLines::Whole> whole;
     };
     // From how many units a text replaced whole is kept whole for Undo rather than copied.
     static constexpr qsizetype kKeptWhole = 64 * 1024;
 
     // The edit alone, recorded for Undo, added to `change`; the cursor stays where it was.
     void edit(Change& change, qsizetype position, qsizetype removed,
-              const TextModel::Excerpt& inserted, UndoAs undoAs);
-    // The selection is now from `anchor` to `cursor`: its rows before and after go into
-    // `change`, taken before the edit as `before`.
-    void settle(Change& change, TextModel::Rows before, qsizetype anchor, qsizetype cursor);
+              const TextLines::Excerpt& inserted, UndoAs undoAs);
+    // The selection is now from `anchor` to `cursor`.
+    void settle(qsizetype anchor, qsizetype cursor);
     // Undo or Redo of a step that keeps a whole text: that text and the one there swap.
     void swapWhole(Change& change, UndoStep& step);
     void undoOne(Change& change);
     void redoOne(Change& change);
 
-    TextModel m_model;
+    TextLines m_lines;
     Place m_cursor;
     qsizetype m_anchor = 0;
     std::vector<UndoStep> m_undo;

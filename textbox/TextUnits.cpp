@@ -11,7 +11,7 @@ namespace orvak {
 
 TextUnits::Range TextUnits::at(qsizetype offset, Unit unit) const
 {
-    const qsizetype size = m_model.size();
+    const qsizetype size = m_rows.size();
     offset = std::clamp<qsizetype>(offset, 0, size);
     switch (unit) {
     case Unit::Character:
@@ -41,7 +41,7 @@ TextUnits::Range TextUnits::before(qsizetype offset, Unit unit) const
 
 TextUnits::Range TextUnits::after(qsizetype offset, Unit unit) const
 {
-    const qsizetype size = m_model.size();
+    const qsizetype size = m_rows.size();
     const Range here = at(offset, unit);
     if (here.end >= size)
         return {size, size};
@@ -50,36 +50,36 @@ TextUnits::Range TextUnits::after(qsizetype offset, Unit unit) const
 
 TextUnits::Range TextUnits::character(qsizetype offset) const
 {
-    const TextStore& text = m_model.text();
+    const TextStore& text = m_rows.text();
     if (offset >= text.size())
         return {offset, offset};
     if (text.at(offset) == u'\n')
         return {offset, offset + 1};
-    const int line = m_model.lineOf(offset);
-    const TextBoundaries clusters(text, m_model.lineStart(line), m_model.lineEnd(line));
+    const int line = m_rows.lineOf(offset);
+    const TextBoundaries clusters(text, m_rows.lineStart(line), m_rows.lineEnd(line));
     const qsizetype end = clusters.nextCluster(offset);
     return {clusters.previousCluster(end), end};
 }
 
 TextUnits::Range TextUnits::row(qsizetype offset) const
 {
-    const int line = m_model.lineOf(offset);
-    const int row = m_model.rowInLineOf(line, offset);
-    const qsizetype end = row + 1 < m_model.rowsIn(line)
-                              ? m_model.rowStart(line, row + 1)
-                              : std::min(m_model.lineEnd(line) + 1, m_model.size());
-    return {m_model.rowStart(line, row), end};
+    const int line = m_rows.lineOf(offset);
+    const int row = m_rows.rowInLineOf(line, offset);
+    const qsizetype end = row + 1 < m_rows.rowsIn(line)
+                              ? m_rows.rowStart(line, row + 1)
+                              : std::min(m_rows.lineEnd(line) + 1, m_rows.size());
+    return {m_rows.rowStart(line, row), end};
 }
 
 TextUnits::Range TextUnits::line(qsizetype offset) const
 {
-    const int line = m_model.lineOf(offset);
-    return {m_model.lineStart(line), std::min(m_model.lineEnd(line) + 1, m_model.size())};
+    const int line = m_rows.lineOf(offset);
+    return {m_rows.lineStart(line), std::min(m_rows.lineEnd(line) + 1, m_rows.size())};
 }
 
 TextUnits::Range TextUnits::between(qsizetype offset, bool words) const
 {
-    const TextStore& text = m_model.text();
+    const TextStore& text = m_rows.text();
     const qsizetype size = text.size();
     const UnicodeWindows windows(words ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence,
                                  text, 0, size);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TextBoundaries.h"
-#include "TextModel.h"
+#include "TextRows.h"
 
 namespace orvak {
 
@@ -22,7 +22,7 @@ public:
     };
     static constexpr qsizetype kFarthest = UnicodeWindows::kFarthest;
 
-    explicit TextUnits(const TextModel& model) : m_model(model) {}
+    explicit TextUnits(const TextRows& rows) : m_rows(rows) {}
 
     // The unit that holds `offset`; at the text's end, the one before it (empty for a
     // character, and for a row or line after a final line break).
@@ -39,7 +39,7 @@ private:
     // start one) or of sentences.
     Range between(qsizetype offset, bool words) const;
 
-    const TextModel& m_model;
+    const TextRows& m_rows;
 };
 
 } // namespace orvak

@@ -1,6 +1,6 @@
-// The text's lines and how each wraps into rows at the box's width (RowBreaks), kept up edit
-// by edit.
-#include "TextModel.h"
+// How each line wraps into rows at the box's width (RowBreaks), kept up edit by edit as the
+// text's lines are edited.
+#include "TextRows.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,53 +11,53 @@ namespace {
 constexpr size_t kCachedLines = 8;
 } // namespace
 
-TextModel::TextModel() : m_text(std::make_unique<TextStore>()) {}
-
-std::unique_ptr<TextModel::Whole> TextModel::swapWhole(std::unique_ptr<Whole> whole)
+TextRows::TextRows(const TextLines& lines) : m_lines(lines)
 {
+    m_lines.setWatcher(this);
+}
+
+TextRows::~TextRows()
+{
+    m_lines.setWatcher(nullptr);
+}
+
+void TextRows::swapped(std::any& kept)
+{
+    // What was laid out of the text that came in, if it was laid out here before; an empty
+    // text of one line and one row otherwise, its extents those of the font in use.
     ++m_revision;
-    std::swap(m_text, whole->m_text);
-    std::swap(m_lineStarts, whole->m_lineStarts);
-    std::swap(m_heights, whole->m_heights);
-    std::swap(m_extentsFont, whole->m_extentsFont);
-    std::swap(m_cache, whole->m_cache);
-    const quint64 laidOut = std::exchange(whole->m_layoutRevision, m_layoutRevision);
-    if (laidOut != m_layoutRevision)
+    m_changed = kAllRows;
+    Kept* const back = std::any_cast<Kept>(&kept);
+    Kept came = back ? std::move(*back) : Kept{{}, m_extentsFont, {}, m_layoutRevision};
+    kept =
+        Kept{std::move(m_heights), std::move(m_extentsFont), std::move(m_cache), m_layoutRevision};
+    m_heights = std::move(came.heights);
+    m_extentsFont = std::move(came.extentsFont);
+    m_cache = std::move(came.cache);
+    if (came.layoutRevision != m_layoutRevision)
         layOutAll();
-    return whole;
 }
 
-TextModel::Rows TextModel::replaceWhole(const Excerpt& inserted, std::unique_ptr<Whole>* replaced)
-{
-    // An empty text of one line and one row, its extents those of the font in use.
-    auto empty = std::make_unique<Whole>();
-    empty->m_extentsFont = m_extentsFont;
-    empty->m_layoutRevision = m_layoutRevision;
-    *replaced = swapWhole(std::move(empty));
-    replace(0, 0, inserted);
-    return {0, std::numeric_limits<int>::max()};
-}
-
-Extent TextModel::extentOf(qsizetype from, qsizetype to) const
+Extent TextRows::extentOf(const TextStore& text, qsizetype from, qsizetype to) const
 {
     Extent extent;
     if (!m_advances)
         return extent;
     for (qsizetype at = from; at < to;) {
-        const QStringView run = m_text->runFrom(at, to);
+        const QStringView run = text.runFrom(at, to);
         // A surrogate pair split by the gap is looked at whole.
         qsizetype length = run.size();
         if (QChar::isHighSurrogate(run.back().unicode()) && at + length < to)
             ++length;
         QString scratch;
-        extent = extent | m_advances->extentOf(
-                              length == run.size() ? run : m_text->view(at, length, &scratch));
+        extent = extent |
+                 m_advances->extentOf(length == run.size() ? run : text.view(at, length, &scratch));
         at += length;
     }
     return extent;
 }
 
-void TextModel::setLayout(const Advances* advances, double width)
+void TextRows::setLayout(const Advances* advances, double width)
 {
     m_advances = advances;
     m_width = width;
@@ -65,9 +65,10 @@ void TextModel::setLayout(const Advances* advances, double width)
     layOutAll();
 }
 
-void TextModel::layOutAll()
+void TextRows::layOutAll()
 {
     ++m_revision;
+    m_changed = kAllRows;
     m_cache.clear();
     // Extents are the font's: found again for another.
     if (m_advances && m_advances->font() != m_extentsFont) {
@@ -79,79 +80,47 @@ void TextModel::layOutAll()
     rewrap(0, lineCount() - 1);
 }
 
-qsizetype TextModel::lineEnd(int line) const
+quint64 TextRows::fontMark() const
 {
-    return line + 1 < lineCount() ? lineStart(line + 1) - 1 : m_text->size();
+    // Each font the extents were found for, by its description, in the order first seen.
+    static std::vector<QString> seen;
+    const QString key = m_extentsFont.key();
+    const auto known = std::find(seen.begin(), seen.end(), key);
+    if (known != seen.end())
+        return quint64(known - seen.begin()) + 1;
+    seen.push_back(key);
+    return seen.size();
 }
 
-int TextModel::lineOf(qsizetype position) const
+bool TextRows::plain(qsizetype position, qsizetype length) const
 {
-    return int(m_lineStarts.partitionOf(position));
-}
-
-TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, QStringView inserted)
-{
-    return replace(position, removed, Inserted{inserted.size(), inserted});
-}
-
-TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const QString& inserted)
-{
-    return replace(position, removed, Inserted{inserted.size(), inserted, &inserted});
-}
-
-TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const Excerpt& inserted)
-{
-    return replace(position, removed, Inserted{inserted.size(), {}, nullptr, &inserted});
-}
-
-std::vector<qsizetype> TextModel::breaksIn(qsizetype from, qsizetype length) const
-{
-    std::vector<qsizetype> breaks;
-    const qsizetype end = from + length;
-    for (qsizetype at = from; at < end;) {
-        const QStringView run = m_text->runFrom(at, end);
-        for (qsizetype i = run.indexOf(u'\n'); i >= 0; i = run.indexOf(u'\n', i + 1))
-            breaks.push_back(at + i - from);
-        at += run.size();
-    }
-    return breaks;
-}
-
-TextModel::Excerpt TextModel::excerpt(qsizetype position, qsizetype length) const
-{
-    Excerpt taken;
-    taken.m_text = m_text->slice(position, length);
-    // Its line breaks are where the line index has them, and its characters as tall as the
-    // font's where no line it touches is taller; for a stretch of very many lines (all of a
-    // text selected) that is left to be found where it is put in.
-    constexpr int kLinesLookedAt = 1 << 20;
-    const int first = lineOf(position);
+    if (!m_heights.keepsExtents())
+        return true;
     const int last = lineOf(position + length);
-    if (last - first > kLinesLookedAt)
-        return taken;
-    auto breaks = std::make_shared<std::vector<qsizetype>>();
-    breaks->reserve(size_t(last - first));
-    for (int line = first + 1; line <= last; ++line)
-        breaks->push_back(lineStart(line) - 1 - position);
-    taken.m_breaks = std::move(breaks);
-    bool plain = true;
-    if (m_heights.keepsExtents()) {
-        for (int line = first; plain && line <= last; ++line)
-            plain = m_heights.extentOf(line) == Extent{};
+    for (int line = lineOf(position); line <= last; ++line) {
+        if (m_heights.extentOf(line) != Extent{})
+            return false;
     }
-    taken.m_plain = plain;
-    taken.m_plainIn = m_extentsFont;
-    return taken;
+    return true;
 }
 
-TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const Inserted& inserted)
+quint64 TextRows::markOf(qsizetype position, qsizetype length) const
+{
+    // Its characters are as tall as the font's where no line it touches is taller.
+    return plain(position, length) ? fontMark() : 0;
+}
+
+void TextRows::edited(const TextLines::Edit& edit, const TextSlice& removedText,
+                      quint64 insertedMark)
 {
     ++m_revision;
-    const int first = lineOf(position);
-    const int last = lineOf(position + removed);
+    const qsizetype position = edit.position;
+    const qsizetype removed = edit.removed;
+    const int first = edit.first;
+    const int last = edit.last;
     const int rowsAbove = rowsBefore(first);
     const int rowsThen = rowCount();
-    Rows changed{rowsAbove};
+    Rows changed{rowsAbove, std::numeric_limits<int>::max()};
     size_t resumed = kNoRow;
     // The rows of the first line before the edit stay as they were.
     std::optional<Cached> before;
@@ -165,47 +134,31 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const 
     // The extents of the lines the edit leaves: what stays of the first and last lines keeps
     // theirs unless a character that made them taller goes. A text replaced whole starts
     // anew with none.
-    if (position == 0 && removed == m_text->size())
+    if (position == 0 && removed == edit.sizeBefore)
         m_heights.forgetExtents();
-    const bool tallRemoved =
-        m_heights.keepsExtents() && extentOf(position, position + removed) != Extent{};
+    bool tallRemoved = false;
+    if (m_heights.keepsExtents() && removed > 0) {
+        TextStore gone;
+        gone.replace(0, 0, removedText);
+        tallRemoved = extentOf(gone, 0, removed) != Extent{};
+    }
     const Extent extentBefore = extentOfLine(first);
     Extent head = extentBefore;
     Extent tail = extentOfLine(last);
-    const qsizetype lastLineEnd = lineEnd(last);
-    const Excerpt* const known = inserted.excerpt;
-    if (known)
-        m_text->replace(position, removed, known->text());
-    else if (inserted.string)
-        m_text->replace(position, removed, *inserted.string);
-    else
-        m_text->replace(position, removed, inserted.view);
-    const qsizetype end = position + inserted.size;
-
-    // The starts of the lines after the change move; the lines inside it are found again in
-    // one pass (or are known), with room made for them at once (a paste may bring millions).
-    std::vector<qsizetype> found;
-    const std::vector<qsizetype>& breaks =
-        known && known->m_breaks ? *known->m_breaks : (found = breaksIn(position, inserted.size));
-    const size_t added = breaks.size();
+    const qsizetype end = position + edit.inserted;
+    const size_t added = size_t(edit.added);
     if (first == last && !tallRemoved && extentBefore != Extent{} && added > 0) {
         // A taller line split in two: which part holds what made it taller is looked up.
         head = extentOf(lineStart(first), position);
-        tail = extentOf(end, lastLineEnd + inserted.size - removed);
+        tail = extentOf(end, lineEnd(first + int(added)));
     }
-    const qsizetype shift = inserted.size - removed;
-    m_lineStarts.removePartitions(size_t(first) + 1, size_t(last - first));
-    m_lineStarts.insertText(size_t(first), shift);
-    m_lineStarts.reserve(added);
-    size_t next = size_t(first) + 1;
-    for (const qsizetype lineBreak : breaks)
-        m_lineStarts.insertPartition(next++, position + lineBreak + 1);
+    const qsizetype shift = edit.inserted - removed;
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
     m_heights.replaceLines(first, last - first, int(added));
     // Most text is drawn in the box's font alone: then no line needs a look.
-    const bool plain =
-        !m_advances || (known && known->m_plain && known->m_plainIn == m_advances->font());
+    const bool plain = !m_advances || (insertedMark != 0 && insertedMark == fontMark() &&
+                                       m_extentsFont == m_advances->font());
     const bool tallInserted = !plain && extentOf(position, end) != Extent{};
     const bool lookAtExtents = tallInserted || m_heights.keepsExtents();
     for (size_t i = 0; lookAtExtents && i <= added; ++i) {
@@ -253,7 +206,7 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const 
         // with the text. When the edit ends the line there, or brings more than is wrapped
         // at once, all after it are gone: wrapped anew, a part now and the rest while idle.
         LineRows& rows = before->rows;
-        const bool compare = added == 0 && first == last && inserted.size <= kWrapBudget;
+        const bool compare = added == 0 && first == last && edit.inserted <= kWrapBudget;
         const size_t holding = rows.partitionOf(at);
         if (compare) {
             rows.removeRows(holding, rows.partitionOf(at + removed));
@@ -294,11 +247,11 @@ TextModel::Rows TextModel::replace(qsizetype position, qsizetype removed, const 
         extentOfLine(first) == extentBefore) {
         changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
     }
-    return changed;
+    m_changed = spanning(m_changed, changed);
 }
 
-size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBreaks::Limit limit,
-                            bool compare)
+size_t TextRows::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBreaks::Limit limit,
+                           bool compare)
 {
     const qsizetype base = lineStart(entry.line);
     const qsizetype lineEnd = this->lineEnd(entry.line);
@@ -318,7 +271,7 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBr
     Partitioning& wrapped = rows.wrapped();
     const size_t replaced =
         !compare || toTheEnd ? rows.count() - from - 1 : rows.partitionOf(end.at - base) - from;
-    if (from + replaced + 1 >= rows.wrappedCount()) {
+    if (rows.hasStandIns() && from + replaced >= rows.wrappedCount()) {
         rows.removeRows(from, from + replaced);
         wrapped.appendEach(fresh, base);
     } else {
@@ -358,7 +311,7 @@ size_t TextModel::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBr
     return compare && !end.stopped && !toTheEnd ? from + fresh.size() : kNoRow;
 }
 
-void TextModel::estimateRest(Cached& entry) const
+void TextRows::estimateRest(Cached& entry) const
 {
     LineRows& rows = entry.rows;
     const qsizetype length = lineEnd(entry.line) - lineStart(entry.line);
@@ -366,8 +319,8 @@ void TextModel::estimateRest(Cached& entry) const
     // Two units at least, so that a row moved off a low surrogate (rowStart) still ends
     // before the next begins. The text is not read here: in a line of hundreds of megabytes
     // that would be millions of cache misses on the key that pasted it.
-    const qsizetype average = std::max<qsizetype>(
-        2, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
+    const qsizetype average =
+        std::max<qsizetype>(2, last / std::max<qsizetype>(1, qsizetype(rows.count()) - 1));
     rows.standIn(last + average, average, length);
 }
 
@@ -376,7 +329,7 @@ namespace {
 constexpr size_t kRowsNear = 4096;
 } // namespace
 
-std::pair<TextModel::Cached*, size_t> TextModel::settledRowsAt(qsizetype position) const
+std::pair<TextRows::Cached*, size_t> TextRows::settledRowsAt(qsizetype position) const
 {
     // Only once the rows are all wrapped: bringing their gap to the cursor between every two
     // steps of wrapping would move every row in between twice a step.
@@ -388,25 +341,25 @@ std::pair<TextModel::Cached*, size_t> TextModel::settledRowsAt(qsizetype positio
     return {nullptr, 0};
 }
 
-void TextModel::prepareEditAt(qsizetype position)
+void TextRows::prepareEditAt(qsizetype position)
 {
     if (const auto [entry, row] = settledRowsAt(position); entry)
         entry->rows.wrapped().prepareAt(row);
 }
 
-bool TextModel::editIsPrepared(qsizetype position) const
+bool TextRows::editIsPrepared(qsizetype position) const
 {
     const auto [entry, row] = settledRowsAt(position);
     return !entry || entry->rows.wrapped().isPreparedNear(row, kRowsNear);
 }
 
-bool TextModel::hasPendingRows() const
+bool TextRows::hasPendingRows() const
 {
     return std::any_of(m_cache.begin(), m_cache.end(),
                        [](const Cached& entry) { return entry.pending(); });
 }
 
-bool TextModel::wrapPending(qsizetype budget)
+bool TextRows::wrapPending(qsizetype budget)
 {
     for (Cached& entry : m_cache) {
         if (!entry.pending())
@@ -422,7 +375,7 @@ bool TextModel::wrapPending(qsizetype budget)
     return hasPendingRows();
 }
 
-void TextModel::rewrap(int firstLine, int lastLine)
+void TextRows::rewrap(int firstLine, int lastLine)
 {
     std::vector<qsizetype> starts;
     if (firstLine > lastLine)
@@ -446,7 +399,7 @@ void TextModel::rewrap(int firstLine, int lastLine)
     }
 }
 
-TextModel::Cached& TextModel::remember(Cached entry) const
+TextRows::Cached& TextRows::remember(Cached entry) const
 {
     const int line = entry.line;
     std::erase_if(m_cache, [line](const Cached& known) { return known.line == line; });
@@ -461,7 +414,7 @@ TextModel::Cached& TextModel::remember(Cached entry) const
     return m_cache.back();
 }
 
-const LineRows& TextModel::rowsOf(int line) const
+const LineRows& TextRows::rowsOf(int line) const
 {
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
         if (entry->line == line) {
@@ -480,7 +433,7 @@ const LineRows& TextModel::rowsOf(int line) const
     return remember(std::move(entry)).rows;
 }
 
-qsizetype TextModel::rowStart(int line, int rowInLine) const
+qsizetype TextRows::rowStart(int line, int rowInLine) const
 {
     const qsizetype base = lineStart(line);
     if (rowInLine == 0)
@@ -488,22 +441,23 @@ qsizetype TextModel::rowStart(int line, int rowInLine) const
     return startOfRow(base + rowsOf(line).positionOf(size_t(rowInLine)));
 }
 
-qsizetype TextModel::startOfRow(qsizetype stored) const
+qsizetype TextRows::startOfRow(qsizetype stored) const
 {
     // A row of the average length (see estimateRest) may start inside a surrogate pair: it
     // starts after it.
-    return stored > 0 && stored < m_text->size() && m_text->at(stored).isLowSurrogate() &&
-                   m_text->at(stored - 1).isHighSurrogate()
+    const TextStore& text = this->text();
+    return stored > 0 && stored < text.size() && text.at(stored).isLowSurrogate() &&
+                   text.at(stored - 1).isHighSurrogate()
                ? stored + 1
                : stored;
 }
 
-int TextModel::rowInLineOf(int line, qsizetype position) const
+int TextRows::rowInLineOf(int line, qsizetype position) const
 {
     return rowsIn(line) == 1 ? 0 : int(rowsOf(line).partitionOf(position - lineStart(line)));
 }
 
-LineRow TextModel::lineRowOf(Place place) const
+LineRow TextRows::lineRowOf(Place place) const
 {
     const int line = lineOf(place.position);
     int row = rowInLineOf(line, place.position);
@@ -512,7 +466,7 @@ LineRow TextModel::lineRowOf(Place place) const
     return {line, row};
 }
 
-std::vector<qsizetype> TextModel::rowStarts(int line) const
+std::vector<qsizetype> TextRows::rowStarts(int line) const
 {
     std::vector<qsizetype> starts;
     for (int row = 0; row < rowsIn(line); ++row)
@@ -520,7 +474,7 @@ std::vector<qsizetype> TextModel::rowStarts(int line) const
     return starts;
 }
 
-qsizetype TextModel::rowEnd(int line, int rowInLine) const
+qsizetype TextRows::rowEnd(int line, int rowInLine) const
 {
     return rowInLine + 1 < rowsIn(line) ? rowStart(line, rowInLine + 1) : lineEnd(line);
 }

@@ -5,25 +5,22 @@
 #include "LineRows.h"
 #include "Partitioning.h"
 #include "RowBreaks.h"
+#include "TextLines.h"
 #include "TextStore.h"
 
+#include <QFont>
 #include <QString>
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orvak {
-
-// A place between two characters. Where a line wraps without a space, the end of one row and
-// the start of the next are one position: `upstream` puts it at the row's end.
-struct Place {
-    qsizetype position = 0;
-    bool upstream = false;
-};
 
 // A row named by its line and its place among the line's rows.
 struct LineRow {
@@ -32,14 +29,24 @@ struct LineRow {
     bool operator==(const LineRow&) const = default;
 };
 
-// The text of the box, its logical lines, and how each line wraps into rows at a width.
-// The text holds '\n' between lines and nothing else marks them.
-class TextModel {
+// How each line of the text wraps into rows at the box's width with the box's font: the
+// rows of the lines last asked about, wrapped again only around an edit, the rest of a long
+// line while idle; and what each line takes on screen (LineHeights). The view's own: it
+// watches the text's lines (TextLines::Watcher) and follows every edit as it is made.
+class TextRows : public TextLines::Watcher {
 public:
-    TextModel();
+    explicit TextRows(const TextLines& lines);
+    ~TextRows() override;
+    TextRows(const TextRows&) = delete;
+    TextRows& operator=(const TextRows&) = delete;
 
-    const TextStore& text() const { return *m_text; }
-    qsizetype size() const { return m_text->size(); }
+    const TextLines& lines() const { return m_lines; }
+    const TextStore& text() const { return m_lines.text(); }
+    qsizetype size() const { return m_lines.size(); }
+    int lineCount() const { return m_lines.lineCount(); }
+    qsizetype lineStart(int line) const { return m_lines.lineStart(line); }
+    qsizetype lineEnd(int line) const { return m_lines.lineEnd(line); }
+    int lineOf(qsizetype position) const { return m_lines.lineOf(position); }
 
     // Wraps at this width with these character widths; every line is wrapped again.
     void setLayout(const Advances* advances, double width);
@@ -49,47 +56,23 @@ public:
 
     // Rows by their index over the whole text, `last` included.
     struct Rows {
-        int first = 0;
-        int last = std::numeric_limits<int>::max(); // the maximum: to the end
+        int first = std::numeric_limits<int>::max();
+        int last = -1; // none
+        bool isEmpty() const { return last < first; }
     };
+    static constexpr Rows kAllRows{0, std::numeric_limits<int>::max()};
     // The rows of both and those between.
     static Rows spanning(Rows a, Rows b)
     {
         return {std::min(a.first, b.first), std::max(a.last, b.last)};
     }
-    // A stretch of the text with what the model knew of it: its units (shared pieces, see
-    // TextSlice), where its line breaks stand, and whether any of its characters makes a row
-    // taller than the font's. What Undo, Redo and the clipboard keep: put in again, it needs
-    // no pass over its units.
-    class Excerpt;
-    // Replaces `removed` units at `position` with `inserted`; returns the rows that may
-    // show differently. A string given whole may be kept as it is (see TextStore).
-    Rows replace(qsizetype position, qsizetype removed, QStringView inserted);
-    Rows replace(qsizetype position, qsizetype removed, const QString& inserted);
-    Rows replace(qsizetype position, qsizetype removed, const Excerpt& inserted);
-    // The stretch [position, position + length), shared.
-    Excerpt excerpt(qsizetype position, qsizetype length) const;
-
-    // A text with its lines and rows as the model held it, taken out whole: put back, it
-    // needs neither a copy nor a pass over the text (rows are wrapped again only where the
-    // layout changed meanwhile). What Undo keeps of a text that was replaced whole.
-    class Whole;
-    // Replaces all of the text with `inserted`; the text that was there goes to *replaced,
-    // whole. Returns the rows that may show differently: all.
-    Rows replaceWhole(const Excerpt& inserted, std::unique_ptr<Whole>* replaced);
-    // Puts a whole text back in place of the one there, which is returned whole.
-    std::unique_ptr<Whole> swapWhole(std::unique_ptr<Whole> whole);
+    // The rows that may show differently after the edits since this was last asked.
+    Rows takeChanged() { return std::exchange(m_changed, Rows{}); }
 
     // Moves on with every change of the text or of the layout.
     quint64 revision() const { return m_revision; }
     // The width rows are wrapped at.
     double width() const { return m_width; }
-
-    int lineCount() const { return int(m_lineStarts.count()); }
-    qsizetype lineStart(int line) const { return m_lineStarts.positionOf(size_t(line)); }
-    // Where the line ends, before its '\n'.
-    qsizetype lineEnd(int line) const;
-    int lineOf(qsizetype position) const;
 
     int rowCount() const { return m_heights.rowCount(); }
 
@@ -129,6 +112,13 @@ public:
         const LineRow row = lineRowOf(place);
         return rowsBefore(row.line) + row.rowInLine;
     }
+    // The rows from one place to another, both included.
+    Rows rowsBetween(Place a, Place b) const
+    {
+        const int first = rowOf(a);
+        const int second = rowOf(b);
+        return {std::min(first, second), std::max(first, second)};
+    }
 
     // An edit or a new layout wraps a long line only so far past its place; the rows after
     // that are the line's old rows (moved with the text) or, where it had none, rows of the
@@ -149,18 +139,13 @@ public:
     // once; and how far past an edit at most, however many rows are shown.
     static constexpr qsizetype kWrapBudget = 32 * 1024;
 
+    // TextLines::Watcher
+    void edited(const TextLines::Edit& edit, const TextSlice& removed,
+                quint64 insertedMark) override;
+    void swapped(std::any& kept) override;
+    quint64 markOf(qsizetype position, qsizetype length) const override;
+
 private:
-    // What an edit puts in: one of a view (copied), a string (taken as it is when large) and
-    // an excerpt (its pieces, and what is known of them).
-    struct Inserted {
-        qsizetype size;
-        QStringView view;
-        const QString* string = nullptr;
-        const Excerpt* excerpt = nullptr;
-    };
-    Rows replace(qsizetype position, qsizetype removed, const Inserted& inserted);
-    // Where the line breaks of text[from, from + length) stand, from `from`.
-    std::vector<qsizetype> breaksIn(qsizetype from, qsizetype length) const;
     static constexpr qsizetype kNoLimit = RowBreaks::kNoLimit;
     static constexpr size_t kNoRow = RowBreaks::kNoRow;
     // The rows of a long line, counted from the line's start. Rows after a seam may not be
@@ -186,14 +171,15 @@ private:
     // Rows broken at the box's width, for lines up to `limit`.
     RowBreaks breaksUpTo(qsizetype limit) const
     {
-        return RowBreaks(*m_text, m_advances, m_width, limit);
+        return RowBreaks(text(), m_advances, m_width, limit);
     }
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     // Where a row stored at `stored` starts: after a surrogate pair it falls inside.
     qsizetype startOfRow(qsizetype stored) const;
-    // The extents of the characters of text[from, to).
-    Extent extentOf(qsizetype from, qsizetype to) const;
+    // The extents of the characters of text[from, to), of the text or of another.
+    Extent extentOf(qsizetype from, qsizetype to) const { return extentOf(text(), from, to); }
+    Extent extentOf(const TextStore& text, qsizetype from, qsizetype to) const;
     // The rows of a line of several; wrapped now when not remembered.
     const LineRows& rowsOf(int line) const;
     Cached& remember(Cached entry) const;
@@ -202,72 +188,31 @@ private:
     // its rows.
     void layOutAll();
 
-    // m_text to m_extentsFont, and m_cache, are the text's own: swapWhole exchanges each with
-    // a Whole's, so a member added among them goes into Whole too.
-    std::unique_ptr<TextStore> m_text; // on the heap: a store copying a text in keeps its place
-    Partitioning m_lineStarts;         // where each line starts
+    // What is laid out of one text: a text put away whole (TextLines::Whole) keeps it, so
+    // that put back its rows need no wrapping again.
+    struct Kept {
+        LineHeights heights;
+        QFont extentsFont; // the font the extents are for
+        std::list<Cached> cache;
+        quint64 layoutRevision = 0; // moves on with every setLayout
+    };
+    // Whether every character of text[from, from + length) is as tall as the font's rows.
+    bool plain(qsizetype position, qsizetype length) const;
+    // A mark for the font the extents are for, the same for the same font in every box.
+    quint64 fontMark() const;
+
+    const TextLines& m_lines;
     LineHeights m_heights;
-    QFont m_extentsFont; // the font the extents are for
+    QFont m_extentsFont;
+    // The rows of the lines last asked about, newest last: a cache the view's questions
+    // fill, as a layout cache is filled by painting.
+    mutable std::list<Cached> m_cache;
+    quint64 m_layoutRevision = 0;
     const Advances* m_advances = nullptr;
     double m_width = 0;
     int m_rowsShown = 64;
     quint64 m_revision = 0;
-    quint64 m_layoutRevision = 0; // moves on with every setLayout
-    // The rows of the lines last asked about, newest last.
-    mutable std::list<Cached> m_cache;
-};
-
-class TextModel::Excerpt {
-public:
-    Excerpt() = default;
-    // A text given, as it is: nothing known of it yet.
-    explicit Excerpt(const QString& text) : m_text(text) {}
-
-    const TextSlice& text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
-    bool isEmpty() const { return m_text.isEmpty(); }
-    QString toString() const { return m_text.toString(); }
-    // Joined with another excerpt: what was known of either is found again when needed.
-    void append(const Excerpt& other)
-    {
-        forget();
-        m_text.append(other.m_text);
-    }
-    void prepend(const Excerpt& other)
-    {
-        forget();
-        m_text.prepend(other.m_text);
-    }
-
-private:
-    friend class TextModel;
-    void forget()
-    {
-        m_breaks.reset();
-        m_plain = false;
-    }
-
-    TextSlice m_text;
-    // Where its line breaks stand, from its start, where known.
-    std::shared_ptr<const std::vector<qsizetype>> m_breaks;
-    // Whether every character is as tall as the rows of m_plainIn, the font the model's
-    // extents were for.
-    bool m_plain = false;
-    QFont m_plainIn;
-};
-
-class TextModel::Whole {
-public:
-    const TextStore& text() const { return *m_text; }
-
-private:
-    friend class TextModel;
-    std::unique_ptr<TextStore> m_text = std::make_unique<TextStore>();
-    Partitioning m_lineStarts;
-    LineHeights m_heights;
-    QFont m_extentsFont;
-    std::list<Cached> m_cache;
-    quint64 m_layoutRevision = 0; // the model's when the text was taken out
+    Rows m_changed;
 };
 
 } // namespace orvak

@@ -1,7 +1,8 @@
 // The text box's engine without its widget: the line and row index kept by edits against
 // a fresh wrap of the whole text, and long lines wrapped a part at a time.
 #include "TextBoxDriver.h"
-#include "TextModel.h"
+#include "TextDocument.h"
+#include "TextRows.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -9,7 +10,7 @@
 using namespace orvak;
 using namespace orvak::testing;
 
-class TextModelTest : public QObject {
+class TextRowsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void bookkeepingAfterRandomEdits();
@@ -20,15 +21,23 @@ private Q_SLOTS:
     void rowsOfWordsAreFilledGreedily();
     void aPasteIsWrappedAScreenPastItsEnd();
     void rowsStandingInSplitNoCharacter();
+    void aDocumentsEditsSayWhichRowsChanged();
 };
 
 namespace {
+
+// Lines and their rows at a width, the rows following the lines' edits.
+struct LaidOut {
+    LaidOut(const Advances* advances, double width) { rows.setLayout(advances, width); }
+    TextLines lines;
+    TextRows rows{lines};
+};
 
 const QString kPiece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a></div>");
 
 // The rows as the widget reads them: as many as counted, in order, inside their line, and
 // none longer than a row of the narrowest characters (rows still to wrap included).
-void verifyRows(const TextModel& model)
+void verifyRows(const TextRows& model)
 {
     int rows = 0;
     for (int line = 0; line < model.lineCount(); ++line) {
@@ -52,13 +61,13 @@ void verifyRows(const TextModel& model)
     QCOMPARE(model.rowCount(), rows);
 }
 
-// Once all is wrapped, the rows are those of a model given the whole text at once.
-void verifySameAsFresh(TextModel& model, const Advances& advances, double width)
+// Once all is wrapped, the rows are those of rows given the whole text at once.
+void verifySameAsFresh(TextRows& model, const Advances& advances, double width)
 {
     model.wrapAllPending();
-    TextModel fresh;
-    fresh.setLayout(&advances, width);
-    fresh.replace(0, 0, model.text().toString());
+    LaidOut freshText(&advances, width);
+    TextRows& fresh = freshText.rows;
+    freshText.lines.replace(0, 0, model.text().toString());
     fresh.wrapAllPending();
     QCOMPARE(model.lineCount(), fresh.lineCount());
     for (int line = 0; line < model.lineCount(); ++line) {
@@ -82,15 +91,15 @@ void verifySameAsFresh(TextModel& model, const Advances& advances, double width)
 
 } // namespace
 
-void TextModelTest::bookkeepingAfterRandomEdits()
+void TextRowsTest::bookkeepingAfterRandomEdits()
 {
     // Edits wrap a line again only around themselves: the rows must come out as a fresh
     // wrap of the whole text gives them, clusters and long words included.
     Advances advances(boxFont());
-    TextModel model;
-    model.setLayout(&advances, 200);
+    LaidOut modelText(&advances, 200);
+    TextRows& model = modelText.rows;
     QRandomGenerator random(4242);
-    QString text; // what the model should hold
+    QString text; // what the lines should hold
     const QStringList pieces = {"ab",
                                 " ",
                                 "  ",
@@ -120,7 +129,7 @@ void TextModelTest::bookkeepingAfterRandomEdits()
         QString inserted;
         for (int i = int(random.bounded(6)); i > 0; --i)
             inserted += pieces[random.bounded(int(pieces.size()))];
-        model.replace(at, removed, inserted);
+        modelText.lines.replace(at, removed, inserted);
         text.replace(at, removed, inserted);
         QCOMPARE(model.text().toString(), text);
         QCOMPARE(model.lineCount(), int(text.count('\n')) + 1);
@@ -130,7 +139,7 @@ void TextModelTest::bookkeepingAfterRandomEdits()
     }
 }
 
-void TextModelTest::editsInALongLineWrapOnlyNearby_data()
+void TextRowsTest::editsInALongLineWrapOnlyNearby_data()
 {
     QTest::addColumn<double>("where");
     QTest::addColumn<QString>("inserted");
@@ -144,24 +153,26 @@ void TextModelTest::editsInALongLineWrapOnlyNearby_data()
     QTest::newRow("replaced") << 0.3 << "xyz" << 1;
 }
 
-void TextModelTest::editsInALongLineWrapOnlyNearby()
+void TextRowsTest::editsInALongLineWrapOnlyNearby()
 {
     QFETCH(double, where);
     QFETCH(QString, inserted);
     QFETCH(int, removed);
     Advances advances(boxFont());
-    TextModel model;
-    model.setLayout(&advances, 300);
+    LaidOut modelText(&advances, 300);
+    TextRows& model = modelText.rows;
     const int shown = 10;
     model.setRowsShown(shown);
-    model.replace(0, 0, kPiece.repeated(8000) + QStringLiteral("\nshort line"));
+    modelText.lines.replace(0, 0, kPiece.repeated(8000) + QStringLiteral("\nshort line"));
     QVERIFY(model.hasPendingRows()); // a new long line, too
     verifyRows(model);
     model.wrapAllPending();
     for (int i = 0; i < 5; ++i) {
         const qsizetype at = qsizetype(double(model.lineEnd(0)) * where);
         const std::vector<qsizetype> before = model.rowStarts(0);
-        const TextModel::Rows rows = model.replace(at, removed, inserted);
+        model.takeChanged();
+        modelText.lines.replace(at, removed, inserted);
+        const TextRows::Rows rows = model.takeChanged();
         // More than the rows shown past the edit, the rows are the old ones moved with the
         // text, until they are wrapped while idle.
         const std::vector<qsizetype> after = model.rowStarts(0);
@@ -192,14 +203,14 @@ void TextModelTest::editsInALongLineWrapOnlyNearby()
     verifySameAsFresh(model, advances, 300);
 }
 
-void TextModelTest::randomEditsInLongLines()
+void TextRowsTest::randomEditsInLongLines()
 {
     // Edits, some in rows still pending, with a little idle wrapping now and then.
     Advances advances(boxFont());
-    TextModel model;
-    model.setLayout(&advances, 250);
-    model.replace(0, 0,
-                  kPiece.repeated(3000) + u'\n' + kPiece.repeated(2500) + QStringLiteral("\nend"));
+    LaidOut modelText(&advances, 250);
+    TextRows& model = modelText.rows;
+    modelText.lines.replace(
+        0, 0, kPiece.repeated(3000) + u'\n' + kPiece.repeated(2500) + QStringLiteral("\nend"));
     QRandomGenerator random(77);
     const QStringList pieces = {"a", " ", "<p>", "\n", "word ", "\u00e9", "--"};
     qsizetype place = 0;
@@ -216,7 +227,7 @@ void TextModelTest::randomEditsInLongLines()
                                  : random.bounded(4) == 0
                                      ? QString()
                                      : pieces[random.bounded(int(pieces.size()))];
-        model.replace(place, removed, inserted);
+        modelText.lines.replace(place, removed, inserted);
         if (random.bounded(3) == 0)
             model.wrapPending(4096);
         verifyRows(model);
@@ -228,21 +239,21 @@ void TextModelTest::randomEditsInLongLines()
     }
 }
 
-void TextModelTest::aLongLineReplacedByAnother()
+void TextRowsTest::aLongLineReplacedByAnother()
 {
     Advances advances(boxFont());
-    TextModel model;
-    model.setLayout(&advances, 300);
-    model.replace(0, 0, kPiece.repeated(8000));
+    LaidOut modelText(&advances, 300);
+    TextRows& model = modelText.rows;
+    modelText.lines.replace(0, 0, kPiece.repeated(8000));
     model.wrapAllPending();
     // Wrapped a part at a time like any long line that comes in.
-    model.replace(0, model.size(), QStringLiteral("<p>some text</p>").repeated(20000));
+    modelText.lines.replace(0, model.size(), QStringLiteral("<p>some text</p>").repeated(20000));
     QVERIFY(model.hasPendingRows());
     verifyRows(model);
     verifySameAsFresh(model, advances, 300);
 }
 
-void TextModelTest::rowsOfWordsAreFilledGreedily()
+void TextRowsTest::rowsOfWordsAreFilledGreedily()
 {
     // Letters in words between spaces: a row takes every word that fits, by the letters'
     // widths added up, the spaces after it hanging past the edge; a word longer than a row
@@ -257,12 +268,12 @@ void TextModelTest::rowsOfWordsAreFilledGreedily()
             text += QChar(u'a' + random.bounded(26));
         text += QString(1 + random.bounded(2), u' ');
     }
-    TextModel model;
-    model.setLayout(&advances, width);
-    model.replace(0, 0, text);
+    LaidOut modelText(&advances, width);
+    TextRows& model = modelText.rows;
+    modelText.lines.replace(0, 0, text);
     const qsizetype middle = text.size() / 2;
-    model.replace(middle, 0, QStringLiteral("x"));
-    model.replace(middle, 1, QString()); // the gap stays there
+    modelText.lines.replace(middle, 0, QStringLiteral("x"));
+    modelText.lines.replace(middle, 1, QString()); // the gap stays there
     model.wrapAllPending();
 
     std::vector<qsizetype> expected{0};
@@ -288,24 +299,24 @@ void TextModelTest::rowsOfWordsAreFilledGreedily()
     QCOMPARE(model.rowStarts(0), expected);
 }
 
-void TextModelTest::aPasteIsWrappedAScreenPastItsEnd()
+void TextRowsTest::aPasteIsWrappedAScreenPastItsEnd()
 {
     // The cursor lands after what was pasted, and the box shows the rows from there: those
     // are wrapped at once, however many rows the paste itself took.
     Advances advances(boxFont());
-    TextModel model;
-    model.setLayout(&advances, 300);
+    LaidOut modelText(&advances, 300);
+    TextRows& model = modelText.rows;
     const int shown = 10;
     model.setRowsShown(shown);
-    model.replace(0, 0, kPiece.repeated(4000));
+    modelText.lines.replace(0, 0, kPiece.repeated(4000));
     model.wrapAllPending();
     const qsizetype at = 1000;
     const QString pasted = QStringLiteral("<p>pasted words</p> ").repeated(500);
-    model.replace(at, 0, pasted);
+    modelText.lines.replace(at, 0, pasted);
 
-    TextModel fresh;
-    fresh.setLayout(&advances, 300);
-    fresh.replace(0, 0, model.text().toString());
+    LaidOut freshText(&advances, 300);
+    TextRows& fresh = freshText.rows;
+    freshText.lines.replace(0, 0, model.text().toString());
     fresh.wrapAllPending();
     const std::vector<qsizetype> rows = model.rowStarts(0);
     const std::vector<qsizetype> expected = fresh.rowStarts(0);
@@ -315,7 +326,7 @@ void TextModelTest::aPasteIsWrappedAScreenPastItsEnd()
              std::vector<qsizetype>(expected.begin(), expected.begin() + last + 1));
 }
 
-void TextModelTest::rowsStandingInSplitNoCharacter()
+void TextRowsTest::rowsStandingInSplitNoCharacter()
 {
     // Rows of the average length stand in for those not wrapped yet; in a line of characters
     // outside the basic plane, many would start inside a surrogate pair. Each starts after
@@ -323,15 +334,14 @@ void TextModelTest::rowsStandingInSplitNoCharacter()
     Advances advances(boxFont());
     for (const QString& unit :
          {QStringLiteral("\U0001F600"), QStringLiteral("x\U0001F600 yy\U0001F600\U0001F600 ")}) {
-        TextModel model;
-        model.setLayout(&advances, 301);
-        model.replace(0, 0, unit.repeated(200'000));
+        LaidOut modelText(&advances, 301);
+        TextRows& model = modelText.rows;
+        modelText.lines.replace(0, 0, unit.repeated(200'000));
         QVERIFY(model.hasPendingRows());
         const std::vector<qsizetype> starts = model.rowStarts(0);
         QVERIFY(starts.size() > 1000);
         for (const qsizetype start : starts) {
-            QVERIFY2(!model.text().at(start).isLowSurrogate(),
-                     qPrintable(QString::number(start)));
+            QVERIFY2(!model.text().at(start).isLowSurrogate(), qPrintable(QString::number(start)));
         }
         verifyRows(model);
         model.wrapAllPending();
@@ -339,5 +349,42 @@ void TextModelTest::rowsStandingInSplitNoCharacter()
     }
 }
 
-QTEST_MAIN(TextModelTest)
-#include "tst_text_model.moc"
+void TextRowsTest::aDocumentsEditsSayWhichRowsChanged()
+{
+    // Rows watching a document's lines hear of each edit as it is made, and say which rows
+    // may look different: the edited row, the rows of lines an edit took, all of them for a
+    // text put back whole.
+    Advances advances(boxFont());
+    TextDocument document;
+    TextRows rows(document.lines());
+    rows.setLayout(&advances, 300);
+    document.setText(QStringLiteral("abc\nd\nef"), TextDocument::OldText::Dropped);
+    rows.takeChanged();
+    document.select(6, {6});
+    document.replaceSelection(QStringLiteral("X"), TextDocument::UndoAs::Typing);
+    TextRows::Rows changed = rows.takeChanged();
+    QCOMPARE(changed.first, 2);
+    QCOMPARE(changed.last, 2);
+    document.select(0, {5});
+    document.replaceSelection(QStringLiteral("Y"), TextDocument::UndoAs::OwnStep);
+    changed = rows.takeChanged();
+    QCOMPARE(changed.first, 0);
+    QVERIFY(changed.last >= 1); // the second line's row, which went
+    QCOMPARE(rows.rowCount(), 2);
+
+    const QString large = kPiece.repeated(2000); // replaced whole, and put back whole
+    document.setText(large, TextDocument::OldText::Dropped);
+    document.select(0, {document.size()});
+    document.replaceSelection(QStringLiteral("Z"), TextDocument::UndoAs::OwnStep);
+    QCOMPARE(rows.rowCount(), 1);
+    rows.takeChanged();
+    document.undo();
+    changed = rows.takeChanged();
+    QCOMPARE(changed.first, 0);
+    QCOMPARE(changed.last, std::numeric_limits<int>::max());
+    verifyRows(rows);
+    verifySameAsFresh(rows, advances, 300);
+}
+
+QTEST_MAIN(TextRowsTest)
+#include "tst_text_rows.moc"
