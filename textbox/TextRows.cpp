@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kCachedLines = 8;
 } // namespace
 
-TextRows::TextRows(const TextLines& lines) : m_lines(lines)
+TextRows::TextRows(const TextLines& lines) : m_lines(lines), m_fontMark(markFor(m_extentsFont))
 {
     m_lines.setWatcher(this);
 }
@@ -33,6 +33,7 @@ void TextRows::swapped(std::any& kept)
         Kept{std::move(m_heights), std::move(m_extentsFont), std::move(m_cache), m_layoutRevision};
     m_heights = std::move(came.heights);
     m_extentsFont = std::move(came.extentsFont);
+    m_fontMark = markFor(m_extentsFont);
     m_cache = std::move(came.cache);
     if (came.layoutRevision != m_layoutRevision)
         layOutAll();
@@ -73,6 +74,7 @@ void TextRows::layOutAll()
     // Extents are the font's: found again for another.
     if (m_advances && m_advances->font() != m_extentsFont) {
         m_extentsFont = m_advances->font();
+        m_fontMark = markFor(m_extentsFont);
         m_heights.forgetExtents();
         for (int line = 0; line < lineCount(); ++line)
             m_heights.setExtent(line, extentOf(lineStart(line), lineEnd(line)));
@@ -80,11 +82,11 @@ void TextRows::layOutAll()
     rewrap(0, lineCount() - 1);
 }
 
-quint64 TextRows::fontMark() const
+quint64 TextRows::markFor(const QFont& font)
 {
     // Each font the extents were found for, by its description, in the order first seen.
     static std::vector<QString> seen;
-    const QString key = m_extentsFont.key();
+    const QString key = font.key();
     const auto known = std::find(seen.begin(), seen.end(), key);
     if (known != seen.end())
         return quint64(known - seen.begin()) + 1;
@@ -107,21 +109,18 @@ bool TextRows::plain(qsizetype position, qsizetype length) const
 quint64 TextRows::markOf(qsizetype position, qsizetype length) const
 {
     // Its characters are as tall as the font's where no line it touches is taller.
-    return plain(position, length) ? fontMark() : 0;
+    return plain(position, length) ? m_fontMark : 0;
 }
 
 void TextRows::edited(const TextLines::Edit& edit, const TextSlice& removedText,
                       quint64 insertedMark)
 {
     ++m_revision;
-    const qsizetype position = edit.position;
-    const qsizetype removed = edit.removed;
     const int first = edit.first;
     const int last = edit.last;
     const int rowsAbove = rowsBefore(first);
     const int rowsThen = rowCount();
-    Rows changed{rowsAbove, std::numeric_limits<int>::max()};
-    size_t resumed = kNoRow;
+    const Extent extentBefore = extentOfLine(first);
     // The rows of the first line before the edit stay as they were.
     std::optional<Cached> before;
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
@@ -131,38 +130,69 @@ void TextRows::edited(const TextLines::Edit& edit, const TextSlice& removedText,
             break;
         }
     }
+    updateExtents(edit, removedText, insertedMark);
+    // Remembered rows of later lines keep their places in their lines; those of lines the
+    // edit took are gone.
+    std::erase_if(m_cache,
+                  [&](const Cached& entry) { return entry.line >= first && entry.line <= last; });
+    for (Cached& entry : m_cache) {
+        if (entry.line > last)
+            entry.line += edit.added - (last - first);
+    }
+
+    Rows changed{rowsAbove, std::numeric_limits<int>::max()};
+    size_t resumed = kNoRow;
+    if (before && m_advances && m_width > 0) {
+        resumed = rewrapEdited(std::move(*before), edit, &changed);
+        rewrap(first + 1, first + edit.added);
+    } else {
+        rewrap(first, first + edit.added);
+    }
+    // Within one line that keeps its rows and their height, the rows after it stay as they
+    // were, and so do those from where the old rows resumed.
+    if (first == last && edit.added == 0 && rowCount() == rowsThen &&
+        extentOfLine(first) == extentBefore) {
+        changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
+    }
+    m_changed = spanning(m_changed, changed);
+}
+
+void TextRows::updateExtents(const TextLines::Edit& edit, const TextSlice& removedText,
+                             quint64 insertedMark)
+{
+    const qsizetype position = edit.position;
+    const int first = edit.first;
+    const int last = edit.last;
     // The extents of the lines the edit leaves: what stays of the first and last lines keeps
     // theirs unless a character that made them taller goes. A text replaced whole starts
     // anew with none.
-    if (position == 0 && removed == edit.sizeBefore)
+    if (position == 0 && edit.removed == edit.sizeBefore)
         m_heights.forgetExtents();
     bool tallRemoved = false;
-    if (m_heights.keepsExtents() && removed > 0) {
+    if (m_heights.keepsExtents() && edit.removed > 0) {
         TextStore gone;
         gone.replace(0, 0, removedText);
-        tallRemoved = extentOf(gone, 0, removed) != Extent{};
+        tallRemoved = extentOf(gone, 0, edit.removed) != Extent{};
     }
-    const Extent extentBefore = extentOfLine(first);
-    Extent head = extentBefore;
+    Extent head = extentOfLine(first);
     Extent tail = extentOfLine(last);
     const qsizetype end = position + edit.inserted;
-    const size_t added = size_t(edit.added);
-    if (first == last && !tallRemoved && extentBefore != Extent{} && added > 0) {
+    const int added = edit.added;
+    if (first == last && !tallRemoved && head != Extent{} && added > 0) {
         // A taller line split in two: which part holds what made it taller is looked up.
         head = extentOf(lineStart(first), position);
-        tail = extentOf(end, lineEnd(first + int(added)));
+        tail = extentOf(end, lineEnd(first + added));
     }
-    const qsizetype shift = edit.inserted - removed;
     // The rows of the lines the edit took go to the first line for now, and the new lines
     // start with none; wrapping gives each its count.
-    m_heights.replaceLines(first, last - first, int(added));
+    m_heights.replaceLines(first, last - first, added);
     // Most text is drawn in the box's font alone: then no line needs a look.
-    const bool plain = !m_advances || (insertedMark != 0 && insertedMark == fontMark() &&
+    const bool plain = !m_advances || (insertedMark != 0 && insertedMark == m_fontMark &&
                                        m_extentsFont == m_advances->font());
     const bool tallInserted = !plain && extentOf(position, end) != Extent{};
     const bool lookAtExtents = tallInserted || m_heights.keepsExtents();
-    for (size_t i = 0; lookAtExtents && i <= added; ++i) {
-        const int line = first + int(i);
+    for (int i = 0; lookAtExtents && i <= added; ++i) {
+        const int line = first + i;
         Extent extent;
         if (tallRemoved) {
             extent = extentOf(lineStart(line), lineEnd(line));
@@ -178,76 +208,59 @@ void TextRows::edited(const TextLines::Edit& edit, const TextSlice& removedText,
         }
         m_heights.setExtent(line, extent);
     }
+}
 
-    // Remembered rows of later lines keep their places in their lines; those of lines the
-    // edit took are gone.
-    const int linesAdded = int(added) - (last - first);
-    std::erase_if(m_cache,
-                  [&](const Cached& entry) { return entry.line >= first && entry.line <= last; });
-    for (Cached& entry : m_cache) {
-        if (entry.line > last)
-            entry.line += linesAdded;
-    }
-
+size_t TextRows::rewrapEdited(Cached before, const TextLines::Edit& edit, Rows* changed)
+{
+    const int first = edit.first;
+    const qsizetype position = edit.position;
+    const qsizetype removed = edit.removed;
+    const qsizetype end = position + edit.inserted;
     const qsizetype at = position - lineStart(first);
-    if (before && m_advances && m_width > 0 && before->rows.hasStandIns() &&
-        at >= before->rows.standInStart()) {
+    LineRows& rows = before.rows;
+    before.line = first;
+    if (rows.hasStandIns() && at >= rows.standInStart()) {
         // Among the rows that stand in for those not wrapped yet: they stay so, as many as
         // the line's new length takes, until wrapping while idle reaches them.
-        LineRows& rows = before->rows;
-        changed.first += int(rows.partitionOf(at));
+        changed->first += int(rows.partitionOf(at));
         rows.endStandInsAt(lineEnd(first) - lineStart(first));
-        before->line = first;
         m_heights.setRows(first, int(rows.count()));
-        remember(std::move(*before));
-        rewrap(first + 1, first + int(added));
-    } else if (before && m_advances && m_width > 0) {
-        // In the first line, the rows inside what was taken are gone and later ones move
-        // with the text. When the edit ends the line there, or brings more than is wrapped
-        // at once, all after it are gone: wrapped anew, a part now and the rest while idle.
-        LineRows& rows = before->rows;
-        const bool compare = added == 0 && first == last && edit.inserted <= kWrapBudget;
-        const size_t holding = rows.partitionOf(at);
-        if (compare) {
-            rows.removeRows(holding, rows.partitionOf(at + removed));
-            rows.insertText(holding, shift);
-        } else {
-            rows.removeRows(holding, rows.count() - 1);
-        }
-        const auto moved = [&](qsizetype place) {
-            if (place == kNoLimit || place <= at)
-                return place;
-            return place >= at + removed ? place + shift : at;
-        };
-        std::vector<qsizetype> seams;
-        for (const qsizetype seam : before->seams) {
-            if (compare || seam < at)
-                seams.push_back(moved(seam));
-        }
-        before->seams = std::move(seams);
-        before->realUntil = compare || before->realUntil < at ? moved(before->realUntil) : kNoLimit;
-        before->line = first;
-        // Wrapped again from the row before the one a little before the edit; in one line,
-        // until the rows fall as before, or a screen past where the cursor lands.
-        const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - RowBreaks::kLookaround));
-        const qsizetype settled = end + RowBreaks::kLookaround;
-        changed.first += int(from > 0 ? from - 1 : 0);
-        const RowBreaks::Limit limit{(compare ? settled : position + RowBreaks::kLookaround) +
-                                         kWrapBudget,
-                                     size_t(m_rowsShown) + 1, end};
-        resumed = wrapAgain(remember(std::move(*before)), from > 0 ? from - 1 : 0, settled, limit,
-                            compare);
-        rewrap(first + 1, first + int(added));
+        remember(std::move(before));
+        return kNoRow;
+    }
+    // The rows inside what was taken are gone and later ones move with the text. When the
+    // edit ends the line there, or brings more than is wrapped at once, all after it are
+    // gone: wrapped anew, a part now and the rest while idle.
+    const qsizetype shift = edit.inserted - removed;
+    const bool compare = edit.added == 0 && first == edit.last && edit.inserted <= kWrapBudget;
+    const size_t holding = rows.partitionOf(at);
+    if (compare) {
+        rows.removeRows(holding, rows.partitionOf(at + removed));
+        rows.insertText(holding, shift);
     } else {
-        rewrap(first, first + int(added));
+        rows.removeRows(holding, rows.count() - 1);
     }
-    // Within one line that keeps its rows and their height, the rows after it stay as they
-    // were, and so do those from where the old rows resumed.
-    if (first == last && added == 0 && rowCount() == rowsThen &&
-        extentOfLine(first) == extentBefore) {
-        changed.last = rowsAbove + int(std::min(resumed, size_t(rowsIn(first) - 1)));
+    const auto moved = [&](qsizetype place) {
+        if (place == kNoLimit || place <= at)
+            return place;
+        return place >= at + removed ? place + shift : at;
+    };
+    std::vector<qsizetype> seams;
+    for (const qsizetype seam : before.seams) {
+        if (compare || seam < at)
+            seams.push_back(moved(seam));
     }
-    m_changed = spanning(m_changed, changed);
+    before.seams = std::move(seams);
+    before.realUntil = compare || before.realUntil < at ? moved(before.realUntil) : kNoLimit;
+    // Wrapped again from the row before the one a little before the edit; in one line,
+    // until the rows fall as before, or a screen past where the cursor lands.
+    const size_t from = rows.partitionOf(std::max<qsizetype>(0, at - RowBreaks::kLookaround));
+    const qsizetype settled = end + RowBreaks::kLookaround;
+    changed->first += int(from > 0 ? from - 1 : 0);
+    const RowBreaks::Limit limit{(compare ? settled : position + RowBreaks::kLookaround) +
+                                     kWrapBudget,
+                                 size_t(m_rowsShown) + 1, end};
+    return wrapAgain(remember(std::move(before)), from > 0 ? from - 1 : 0, settled, limit, compare);
 }
 
 size_t TextRows::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBreaks::Limit limit,

@@ -162,6 +162,12 @@ private:
     // The rows of the line at `position` when they are all wrapped (none are pending), and
     // the row holding it; null where the line has no rows kept.
     std::pair<Cached*, size_t> settledRowsAt(qsizetype position) const;
+    // What each line the edit left takes on screen: its count of rows for now, how tall.
+    void updateExtents(const TextLines::Edit& edit, const TextSlice& removed, quint64 insertedMark);
+    // The rows of the edit's first line, from `before`, its rows before the edit: moved with
+    // the text and wrapped again around it, `changed` widened to them. Returns the row where
+    // the old rows resumed, or kNoRow.
+    size_t rewrapEdited(Cached before, const TextLines::Edit& edit, Rows* changed);
     void rewrap(int firstLine, int lastLine);
     // Wraps the cached line again from its row `from` on, as far as `limit`: against its
     // rows (already moved with the text), or, without `compare`, replacing them all.
@@ -198,12 +204,13 @@ private:
     };
     // Whether every character of text[from, from + length) is as tall as the font's rows.
     bool plain(qsizetype position, qsizetype length) const;
-    // A mark for the font the extents are for, the same for the same font in every box.
-    quint64 fontMark() const;
+    // A mark for a font, the same for the same font in every box.
+    static quint64 markFor(const QFont& font);
 
     const TextLines& m_lines;
     LineHeights m_heights;
     QFont m_extentsFont;
+    quint64 m_fontMark; // markFor(m_extentsFont)
     // The rows of the lines last asked about, newest last: a cache the view's questions
     // fill, as a layout cache is filled by painting.
     mutable std::list<Cached> m_cache;
