@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -185,7 +186,7 @@ public:
     }
 
     // New partitions after the last, at each of `positions` (ascending) less `base`.
-    void appendEach(const std::vector<qsizetype>& positions, qsizetype base)
+    void appendEach(std::span<const qsizetype> positions, qsizetype base)
     {
         settleStepNearEnd();
         m_body.reserveAppended(positions.size());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 namespace orvak {
 namespace {
@@ -292,8 +293,13 @@ size_t TextRows::wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBre
         for (size_t i = 0; i < kept; ++i)
             wrapped.setPosition(from + 1 + i, fresh[i] - base);
         wrapped.removePartitions(from + 1 + kept, replaced - kept);
-        for (size_t i = kept; i < fresh.size(); ++i)
-            wrapped.insertPartition(from + 1 + i, fresh[i] - base);
+        if (from + 1 + kept == wrapped.count()) {
+            // After the last: appended where they go, the gap left where the cursor was.
+            wrapped.appendEach(std::span(fresh).subspan(kept), base);
+        } else {
+            for (size_t i = kept; i < fresh.size(); ++i)
+                wrapped.insertPartition(from + 1 + i, fresh[i] - base);
+        }
     }
 
     // Seams among the new rows are gone. Where `start` itself lies among rows of the average
