@@ -199,11 +199,19 @@ public:
     {
         if (n == 0)
             return;
-        if (first + n - 1 > m_stepPartition)
-            applyStep(first + n - 1);
+        if (first == 0) {
+            applyStep(count() - 1);
+            m_body.erase(0, n);
+            m_stepPartition = count() - 1;
+            return;
+        }
+        // The pending step is not applied to partitions about to go: those after them stay
+        // pending as they were, the step's place moving with them.
+        if (m_stepPartition >= first + n)
+            m_stepPartition -= n;
+        else if (m_stepPartition >= first)
+            m_stepPartition = first - 1;
         m_body.erase(first, n);
-        m_stepPartition -= std::min(m_stepPartition, n);
-        m_stepPartition = std::max(m_stepPartition, first == 0 ? 0 : first - 1);
     }
 
     // Readies the partitions around `partition` for changes: later changes there move
