@@ -48,9 +48,16 @@ public:
 
     void erase(size_t at, size_t count)
     {
-        if (at + count == size() && at >= m_gapStart) {
-            // The last ones, after the gap: cut off where they are, the gap staying put.
-            m_body.resize(m_body.size() - count);
+        if (at + count == size()) {
+            // The last ones: cut off where they are. After the gap, it stays put; else it
+            // goes with them, empty (it is anywhere), and the memory stays for what comes.
+            if (at >= m_gapStart) {
+                m_body.resize(m_body.size() - count);
+            } else {
+                m_body.resize(at);
+                m_gapStart = at;
+                m_gapLength = 0;
+            }
             return;
         }
         moveGap(at);
