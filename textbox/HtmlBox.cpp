@@ -765,7 +765,7 @@ void HtmlBox::idleWork()
     m_keepPainted = true;
     {
         const SteadyScrollBar::Batch once(m_scrollBar);
-        changed({std::numeric_limits<int>::max(), -1});
+        changed(TextRows::Rows{}); // none painted here
         if (scroll > 0)
             scrollTo(m_rows.rowTop(m_rows.rowOf(top)) + offset + kMargin);
     }
