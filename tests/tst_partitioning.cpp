@@ -39,6 +39,20 @@ void verifySame(const Partitions& partitions, const std::vector<qsizetype>& plai
     QCOMPARE(partitions.partitionOf(probe), expected);
 }
 
+// Text inserted into partition `at`, or removed from it (never more than it holds), in both;
+// returns how much.
+template <typename Partitions>
+qsizetype insertText(Partitions& partitions, std::vector<qsizetype>& plain, size_t at,
+                     QRandomGenerator& random)
+{
+    const qsizetype room = at + 1 < plain.size() ? plain[at + 1] - plain[at] : 100;
+    const qsizetype delta = qsizetype(random.bounded(40)) - std::min<qsizetype>(room - 1, 20);
+    partitions.insertText(at, delta);
+    for (size_t i = at + 1; i < plain.size(); ++i)
+        plain[i] += delta;
+    return delta;
+}
+
 } // namespace
 
 void PartitioningTest::matchesAPlainVector()
@@ -82,12 +96,7 @@ void PartitioningTest::matchesAPlainVector()
             partitions.reserve(size_t(random.bounded(40)));
         } else {
             // Text inserted (or removed, never more than the partition holds) in `place`.
-            const qsizetype room = place + 1 < plain.size() ? plain[place + 1] - plain[place] : 100;
-            const qsizetype delta =
-                qsizetype(random.bounded(40)) - std::min<qsizetype>(room - 1, 20);
-            partitions.insertText(place, delta);
-            for (size_t i = place + 1; i < plain.size(); ++i)
-                plain[i] += delta;
+            insertText(partitions, plain, place, random);
         }
         verifySame(partitions, plain, random);
         if (QTest::currentTestFailed())
@@ -127,13 +136,7 @@ void PartitioningTest::lineRowsMatchAPlainVector()
             plain.erase(plain.begin() + qsizetype(after) + 1, plain.begin() + qsizetype(last) + 1);
         } else if (what == 2 && after < rows.wrappedCount()) {
             // Text in a row wrapped, never more removed than the row holds.
-            const qsizetype room = after + 1 < plain.size() ? plain[after + 1] - plain[after] : 100;
-            const qsizetype delta =
-                qsizetype(random.bounded(40)) - std::min<qsizetype>(room - 1, 20);
-            rows.insertText(after, delta);
-            for (size_t i = after + 1; i < plain.size(); ++i)
-                plain[i] += delta;
-            length += delta;
+            length += insertText(rows, plain, after, random);
         } else if (what == 3 && standIns() == 0) {
             // New rows wrapped after the last.
             std::vector<qsizetype> fresh;

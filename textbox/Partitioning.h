@@ -69,10 +69,9 @@ public:
     void append(T value)
     {
         if (m_gapLength == 0) {
-            // An empty gap is anywhere: it opens at the end, where appends go, with room for
-            // edits wherever it goes next.
+            // An empty gap is anywhere: it opens at the end, where appends go.
             m_gapStart = size();
-            reserve(std::max<size_t>(16, size() / 16));
+            makeRoom();
         }
         if (m_gapStart == size()) {
             m_body[m_gapStart++] = value;
@@ -92,6 +91,13 @@ public:
             reserve(count);
         else if (m_body.capacity() - m_body.size() < count)
             m_body.reserve(std::max(m_body.size() + count, m_body.capacity() * 3 / 2));
+    }
+
+    // An empty gap given room for the edits to come, a sixteenth of the size at least.
+    void makeRoom()
+    {
+        if (m_gapLength == 0)
+            reserve(std::max<size_t>(16, size() / 16));
     }
 
     size_t gapStart() const { return m_gapStart; }
@@ -228,8 +234,7 @@ public:
         if (m_stepLength != 0)
             applyStep(count() - 1);
         m_body.moveGap(std::min(partition, count()));
-        if (m_body.gapLength() == 0)
-            m_body.reserve(std::max<size_t>(16, count() / 16)); // room for the edits to come
+        m_body.makeRoom();
     }
 
     // Whether changes around `partition` move at most `within` partitions (a pending step

@@ -40,7 +40,6 @@ public:
     TextRows(const TextRows&) = delete;
     TextRows& operator=(const TextRows&) = delete;
 
-    const TextLines& lines() const { return m_lines; }
     const TextStore& text() const { return m_lines.text(); }
     qsizetype size() const { return m_lines.size(); }
     int lineCount() const { return m_lines.lineCount(); }
@@ -58,7 +57,6 @@ public:
     struct Rows {
         int first = std::numeric_limits<int>::max();
         int last = -1; // none
-        bool isEmpty() const { return last < first; }
     };
     static constexpr Rows kAllRows{0, std::numeric_limits<int>::max()};
     // The rows of both and those between.
