@@ -211,15 +211,18 @@ enum class Pace { Burst, Typist };
 // Keys pressed in turn, from a place in a text, each until what it changed is painted; the
 // median and worst are reported. The time to show the text is until its first screen is
 // painted; long lines go on wrapping while idle.
+// With an `anchor`, the keys start with the text from there to `at` selected.
 void pressing(benchmark::State& state, const QString& text, qsizetype at,
-              const std::vector<QKeyCombination>& keys, Pace pace)
+              const std::vector<QKeyCombination>& keys, Pace pace, qsizetype anchor = -1)
 {
     HtmlBox& box = textBox();
     QElapsedTimer shown;
     shown.start();
     setText(box, text);
     state.counters["set_and_show_ms"] = double(shown.nsecsElapsed()) / 1e6;
-    box.setCursorPosition(at);
+    box.setCursorPosition(anchor >= 0 ? anchor : at);
+    if (anchor >= 0)
+        box.setCursorPosition(at, true);
     settle(box);
     std::vector<double> times;
     // The event loop runs until 200 ms after `since`.
@@ -311,6 +314,16 @@ void BM_ArrowInPage(benchmark::State& state)
     pressing(state, page, page.size() / 2, {key}, state.range(1) == 1 ? Pace::Typist : Pace::Burst);
 }
 
+// Shift+Down with the selection's other end at the start of a 1 MiB line far above, the
+// cursor among lines that each wrap into two rows or three: more of them on screen than the
+// box keeps the rows of.
+void BM_SelectionFromLongLine(benchmark::State& state)
+{
+    const QString text = htmlLine(kMiB) + '\n' + (htmlLine(150) + '\n').repeated(2000);
+    pressing(state, text, text.size() / 2, {QKeyCombination(Qt::ShiftModifier, Qt::Key_Down)},
+             state.range(0) == 1 ? Pace::Typist : Pace::Burst, 0);
+}
+
 // Paging down through 100 MiB of lines from the start.
 void BM_PageDown(benchmark::State& state)
 {
@@ -389,6 +402,13 @@ BENCHMARK(BM_EditsInLongLine)
 BENCHMARK(BM_ArrowInPage)
     ->ArgNames({"right0_up1", "typist"})
     ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionFromLongLine)
+    ->ArgNames({"typist"})
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

@@ -176,9 +176,9 @@ void TextBoxAccessibleTest::textByUnit()
     // "rows" stands for where the first row ends, and "rows rows" for the second row.
     if (at == "0 rows ") {
         QVERIFY(m_box->textRows().rowsIn(0) > 2);
-        const qsizetype row = m_box->textRows().rowStart(0, 1);
+        const qsizetype row = m_box->rowStarts(0)[1];
         at = QString("0 %1 %2").arg(row).arg(text.left(row));
-        const qsizetype next = m_box->textRows().rowStart(0, 2);
+        const qsizetype next = m_box->rowStarts(0)[2];
         after = QString("%1 %2 %3").arg(row).arg(next).arg(text.mid(row, next - row));
     }
     const auto answer = [](int start, int end, const QString& found) {

@@ -79,7 +79,7 @@ void TextBoxIbusTest::composingAtTheEndOfAFullRow()
     // Narrow letters fill the row to within a pixel or two: what is composed cannot fit.
     box->setPlainText(QString(800, u'i'));
     QVERIFY(box->textRows().rowsIn(0) > 1);
-    box->setCursorPosition(box->textRows().rowEnd(0, 0) - 1);
+    box->setCursorPosition(box->rowStarts(0)[1] - 1);
     const QWidget* widget = box.get();
     const QRect inside = box->viewport()->geometry();
     const QRect before = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();

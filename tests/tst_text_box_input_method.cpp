@@ -170,16 +170,30 @@ void TextBoxInputMethodTest::inputMethodHearsOfEveryChange_data()
 {
     // What an input method must hear of: it then asks again for the cursor rectangle and the
     // text around the cursor (sequence-checking engines, Thai and Vietnamese, decide by it).
+    // And what it is told is where the cursor and the selection's other end show then, as
+    // the box lays them out afresh: a new width wraps the line above the cursor into more
+    // rows, and so does wrapping while idle (the line's first rows stood in at the length of
+    // short words' rows).
     QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    const QString lines = QString("line\n").repeated(100) + "ab|cd";
     for (const char* action : {"type", "Backspace", "Left", "Shift+Right", "Ctrl+Z", "paste",
                                "click", "scroll", "commit", "compose", "screen reader edit"})
-        QTest::newRow(action) << QString(action);
+        QTest::newRow(action) << QString(action) << lines;
+    QTest::newRow("resize") << "resize" << QString("word ").repeated(300) + "\nab|cd";
+    QTest::newRow("wrapping while idle")
+        << "idle"
+        << QString("a ").repeated(40000) + QString("abcdefghijklmnopqrstuvw ").repeated(20000) +
+               "\nab|cd";
 }
 
 void TextBoxInputMethodTest::inputMethodHearsOfEveryChange()
 {
     QFETCH(QString, action);
-    load(*m_box, QString("line\n").repeated(100) + "ab|cd");
+    QFETCH(QString, text);
+    load(*m_box, text);
+    if (action != "idle")
+        QTRY_VERIFY(!m_box->hasIdleWork());
     m_box->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_box.get()));
     QCOMPARE(QGuiApplication::focusObject(), m_box.get());
@@ -203,9 +217,25 @@ void TextBoxInputMethodTest::inputMethodHearsOfEveryChange()
         QAccessible::queryAccessibleInterface(m_box.get())
             ->editableTextInterface()
             ->insertText(0, "!");
+    else if (action == "resize")
+        m_box->resize(m_box->size() - QSize(40, 30));
+    else if (action == "idle")
+        QVERIFY(m_box->hasIdleWork());
     else
         press(m_box.get(), action);
+    QTRY_VERIFY(!m_box->hasIdleWork());
     QVERIFY(!told.isEmpty());
+
+    // A caret stands at the left edge of the character after it (none here is composed).
+    if (action == "compose")
+        return;
+    const auto caretBefore = [&](qsizetype position) {
+        const QRect character = m_box->characterRect(position);
+        return QRect(character.topLeft() + m_box->viewport()->pos(),
+                     QSize(1, character.height()));
+    };
+    QCOMPARE(query(*m_box, Qt::ImCursorRectangle).toRect(), caretBefore(m_box->cursorPosition()));
+    QCOMPARE(query(*m_box, Qt::ImAnchorRectangle).toRect(), caretBefore(m_box->anchorPosition()));
 }
 
 void TextBoxInputMethodTest::typedCharacters_data()

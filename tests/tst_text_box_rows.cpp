@@ -59,11 +59,11 @@ void TextBoxRowsTest::wrappedRowsAndTheirEnds()
         QCOMPARE(m_box->toPlainText(), text);
         const int rows = m_box->rowCount();
         QVERIFY(rows > 5);
-        const std::vector<qsizetype> starts = m_box->textRows().rowStarts(0);
+        const std::vector<qsizetype> starts = m_box->rowStarts(0);
         QCOMPARE(int(starts.size()), rows);
         const double width = m_box->viewport()->width() - 8;
         for (int row = 0; row < rows; ++row) {
-            const qsizetype end = m_box->textRows().rowEnd(0, row);
+            const qsizetype end = row + 1 < rows ? starts[size_t(row) + 1] : text.size();
             const QString rowText = text.mid(starts[size_t(row)], end - starts[size_t(row)]);
             QVERIFY2(metrics.horizontalAdvance(rowText.trimmed()) <= width, qPrintable(rowText));
             // Words stay whole: a row of words ends after a space.
@@ -76,10 +76,10 @@ void TextBoxRowsTest::wrappedRowsAndTheirEnds()
     m_box->setPlainText(words);
     m_box->setCursorPosition(0);
     press(m_box.get(), "End");
-    QVERIFY(m_box->cursorPosition() < m_box->textRows().rowStarts(0)[1]);
+    QVERIFY(m_box->cursorPosition() < m_box->rowStarts(0)[1]);
     press(m_box.get(), "Home");
     press(m_box.get(), "Down");
-    QCOMPARE(m_box->cursorPosition(), m_box->textRows().rowStarts(0)[1]);
+    QCOMPARE(m_box->cursorPosition(), m_box->rowStarts(0)[1]);
 }
 
 void TextBoxRowsTest::rowsAreAsWideAsMeasured_data()

@@ -107,7 +107,7 @@ void TextBoxUnicodeTest::endOfARowWrappedInsideAWord()
     const QString digits = QString("0123456789").repeated(15);
     m_box->setPlainText(digits);
     QVERIFY(m_box->rowCount() >= 2);
-    const qsizetype secondRow = m_box->textRows().rowStarts(0)[1];
+    const qsizetype secondRow = m_box->rowStarts(0)[1];
     const auto caretRow = [&] {
         const QWidget* widget = m_box.get();
         const QRect caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
@@ -140,7 +140,7 @@ void TextBoxUnicodeTest::rightToLeftRowsStandAtTheRightEdge()
     QVERIFY2(width > 0, "a font here draws Hebrew");
     const QString words = piece.repeated(int(4 * m_box->viewport()->width() / width) + 1);
     m_box->setPlainText(words + "\nabc");
-    const std::vector<qsizetype> starts = m_box->textRows().rowStarts(0);
+    const std::vector<qsizetype> starts = m_box->rowStarts(0);
     QVERIFY(starts.size() > 2);
     const int rightEdge = m_box->viewport()->width() - 4;
     for (size_t row = 0; row + 1 < starts.size(); ++row) {
@@ -172,7 +172,7 @@ void TextBoxUnicodeTest::rowsBreakWhereTheRulesAllow()
 {
     QFETCH(QString, text);
     m_box->setPlainText(text);
-    const std::vector<qsizetype> starts = m_box->textRows().rowStarts(0);
+    const std::vector<qsizetype> starts = m_box->rowStarts(0);
     QVERIFY2(starts.size() > 2, "the text is long enough to wrap");
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
@@ -238,7 +238,7 @@ void TextBoxUnicodeTest::rowsAreFilledAsQtsOwnBoxFillsThem()
     for (int row = 0; row < layout->lineCount(); ++row)
         expected.push_back(layout->lineAt(row).textStart());
     QVERIFY(expected.size() > 1);
-    QCOMPARE(m_box->textRows().rowStarts(0), expected);
+    QCOMPARE(m_box->rowStarts(0), expected);
 }
 
 void TextBoxUnicodeTest::rowsAreAsTallAsTheirFontsNeed()

@@ -37,7 +37,7 @@ const QString kPiece = QStringLiteral("<div class=\"c\"><a href=\"/x\">link</a><
 
 // The rows as the widget reads them: as many as counted, in order, inside their line, and
 // none longer than a row of the narrowest characters (rows still to wrap included).
-void verifyRows(const TextRows& model)
+void verifyRows(TextRows& model)
 {
     int rows = 0;
     for (int line = 0; line < model.lineCount(); ++line) {

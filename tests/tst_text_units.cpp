@@ -120,7 +120,7 @@ void TextUnitsTest::units()
     QFETCH(Range, at);
     QFETCH(Range, before);
     QFETCH(Range, after);
-    const TextUnits units(m_rows);
+    TextUnits units(m_rows);
     QCOMPARE(units.at(offset, unit), at);
     QCOMPARE(units.before(offset, unit), before);
     QCOMPARE(units.after(offset, unit), after);
@@ -159,7 +159,7 @@ void TextUnitsTest::wordsAndSentencesAsUnicodeHasThem()
     if (boundaries.back() != text.size())
         boundaries.push_back(text.size());
 
-    const TextUnits units(m_rows);
+    TextUnits units(m_rows);
     QRandomGenerator random(22);
     for (int i = 0; i < 300; ++i) {
         const qsizetype offset = random.bounded(qint64(text.size()));

@@ -86,7 +86,7 @@ void HtmlBox::relayout()
     m_rows.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin - 1);
     m_rows.takeChanged(); // all of them
     changed();
-    updateMicroFocus();
+    tellInputMethod();
 }
 
 void HtmlBox::changed(TextRows::Rows rows)
@@ -106,7 +106,7 @@ void HtmlBox::changed(TextRows::Rows rows)
 
 void HtmlBox::paintRows(TextRows::Rows rows)
 {
-    const int rowCount = textRows().rowCount();
+    const int rowCount = m_rows.rowCount();
     const int top = std::max(0, rowY(std::min(rows.first, rowCount)));
     const int bottom = rows.last >= rowCount ? viewport()->height()
                                              : std::min(viewport()->height(), rowY(rows.last + 1));
@@ -187,8 +187,8 @@ void HtmlBox::replaceRange(qsizetype start, qsizetype end, const QString& text)
 qsizetype HtmlBox::onCluster(qsizetype position, bool up) const
 {
     position = std::clamp<qsizetype>(position, 0, m_document.size());
-    const int line = textRows().lineOf(position);
-    return TextBoundaries(m_document.text(), textRows().lineStart(line), textRows().lineEnd(line))
+    const int line = m_rows.lineOf(position);
+    return TextBoundaries(m_document.text(), m_rows.lineStart(line), m_rows.lineEnd(line))
         .onCluster(position, up);
 }
 
@@ -297,9 +297,16 @@ void HtmlBox::announceEdit(const TextDocument::Edited& edit)
     }
 }
 
+void HtmlBox::tellInputMethod()
+{
+    m_rows.hold(m_document.cursor(), m_document.anchor());
+    m_inputCarets = inputCarets();
+    updateMicroFocus();
+}
+
 void HtmlBox::announceCursor()
 {
-    updateMicroFocus();
+    tellInputMethod();
     if (!QAccessible::isActive())
         return;
     const qsizetype cursor = m_document.cursor();
@@ -409,13 +416,13 @@ void HtmlBox::selectAll()
 
 // ---- moving and keys -------------------------------------------------------------------
 
-Place HtmlBox::target(Move how) const
+Place HtmlBox::target(Move how)
 {
     const TextStore& text = m_document.text();
     const qsizetype at = m_document.cursor();
-    const int line = textRows().lineOf(at);
-    const qsizetype lineStart = textRows().lineStart(line);
-    const qsizetype lineEnd = textRows().lineEnd(line);
+    const int line = m_rows.lineOf(at);
+    const qsizetype lineStart = m_rows.lineStart(line);
+    const qsizetype lineEnd = m_rows.lineEnd(line);
     const TextBoundaries boundaries(text, lineStart, lineEnd);
     // Arrows follow the line's direction, as in other editors: in a line that starts
     // right-to-left, Right goes back in the text.
@@ -463,16 +470,16 @@ Place HtmlBox::target(Move how) const
         const int row = cursorRow() + steps;
         if (row < 0)
             return {0};
-        if (row >= textRows().rowCount())
+        if (row >= m_rows.rowCount())
             return {text.size()};
         return m_painter.placeInRow(row, m_goalX >= 0 ? m_goalX : xOf(cursorPlace()));
     }
     case Move::RowStart: {
-        const LineRow row = textRows().lineRowOf(cursorPlace());
-        return {textRows().rowStart(row.line, row.rowInLine)};
+        const LineRow row = m_rows.lineRowOf(cursorPlace());
+        return {m_rows.rowStart(row.line, row.rowInLine)};
     }
     case Move::RowEnd:
-        return m_painter.rowEndPlace(textRows().lineRowOf(cursorPlace()));
+        return m_painter.rowEndPlace(m_rows.lineRowOf(cursorPlace()));
     case Move::Start:
         return {0};
     case Move::End:
@@ -628,7 +635,7 @@ void HtmlBox::inputMethodEvent(QInputMethodEvent* event)
     }
     changed();
     ensureCursorVisible();
-    updateMicroFocus();
+    tellInputMethod();
     event->accept();
 }
 
@@ -636,7 +643,7 @@ qsizetype HtmlBox::surroundingStart() const
 {
     // A window of the line around the cursor, not the whole line: input methods ask for it
     // on every key, and a line may be a hundred megabytes long.
-    const qsizetype lineStart = textRows().lineStart(textRows().lineOf(m_document.cursor()));
+    const qsizetype lineStart = m_rows.lineStart(m_rows.lineOf(m_document.cursor()));
     return std::max(lineStart, m_document.selectionStart() - kSurrounding);
 }
 
@@ -645,22 +652,19 @@ QVariant HtmlBox::inputMethodQuery(Qt::InputMethodQuery query) const
     const qsizetype start = surroundingStart();
     const qsizetype cursor = m_document.cursor();
     const qsizetype anchor = m_document.anchor();
-    const qsizetype end = std::min(textRows().lineEnd(textRows().lineOf(cursor)),
-                                   m_document.selectionEnd() + kSurrounding);
+    const qsizetype end =
+        std::min(m_rows.lineEnd(m_rows.lineOf(cursor)), m_document.selectionEnd() + kSurrounding);
     const TextStore& text = m_document.text();
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
+    // As last told: working them out may lay out and wrap rows, which a question does not.
     case Qt::ImCursorRectangle:
-        return cursorRect().translated(viewport()->pos());
-    case Qt::ImAnchorRectangle: {
-        const Place place{anchor};
-        return QRect(kMargin + int(xOf(place)), rowY(textRows().rowOf(place)), 1,
-                     textRows().rowHeightOf(textRows().lineOf(anchor)))
-            .translated(viewport()->pos());
-    }
+        return caretRect(m_inputCarets.cursor).translated(viewport()->pos());
+    case Qt::ImAnchorRectangle:
+        return caretRect(m_inputCarets.anchor).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImAbsolutePosition:
@@ -732,7 +736,7 @@ void HtmlBox::timerEvent(QTimerEvent* event)
 
 bool HtmlBox::hasIdleWork() const
 {
-    return textRows().hasPendingRows() || !textRows().editIsPrepared(m_document.cursor());
+    return m_rows.hasPendingRows() || !m_rows.editIsPrepared(m_document.cursor());
 }
 
 void HtmlBox::startIdleWork()
@@ -760,6 +764,11 @@ void HtmlBox::idleWork()
     m_rows.prepareEditAt(m_document.cursor());
     if (!hasIdleWork())
         m_idleWork.stop();
+    // Rows wrapped above the cursor or around it move it in the text; the input method is
+    // told where it is before the box scrolls to keep the screen as it was.
+    const InputCarets carets = inputCarets();
+    const bool caretsMoved = carets != m_inputCarets;
+    m_inputCarets = carets;
     // The rows above the screen may change in number: the scroll range follows, the text
     // at the top stays, and the box is painted again only when the rows on screen changed.
     m_keepPainted = true;
@@ -772,6 +781,8 @@ void HtmlBox::idleWork()
     m_keepPainted = false;
     if (shownRows() != shownBefore)
         viewport()->update();
+    if (caretsMoved)
+        updateMicroFocus();
 }
 
 } // namespace orvak

@@ -5,6 +5,7 @@
 #include "ScrollMapping.h"
 #include "TextDocument.h"
 #include "TextRows.h"
+#include "TextUnits.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -44,9 +45,9 @@ public:
     qsizetype anchorPosition() const { return m_document.anchor(); }
     void setCursorPosition(qsizetype position, bool keepAnchor = false);
     // Where the character at a position shows, in viewport coordinates; empty past the end.
-    QRect characterRect(qsizetype position) const;
+    QRect characterRect(qsizetype position);
     // The position of the character under a point of the viewport, or -1 outside it.
-    qsizetype positionAt(QPoint point) const;
+    qsizetype positionAt(QPoint point);
     // Replaces text[start, end) as one step for Undo, the cursor and selection staying with
     // the text around them (a screen reader edits away from the cursor).
     void replaceRange(qsizetype start, qsizetype end, const QString& text);
@@ -60,6 +61,11 @@ public:
     // Rows on screen for the whole text, wrapped lines counted row by row.
     int rowCount() const { return textRows().rowCount(); }
     const TextRows& textRows() const { return m_rows; }
+    // Where each row of a line starts on screen (the line wrapped again when its rows are not
+    // at hand).
+    std::vector<qsizetype> rowStarts(int line) { return m_rows.rowStarts(line); }
+    // The characters, words, sentences, rows and lines of the text, as screen readers ask.
+    TextUnits textUnits() { return TextUnits(m_rows); }
     // Whether work waits for the box to be idle: rows of long lines to wrap, or the text to
     // ready for edits where the cursor is.
     bool hasIdleWork() const;
@@ -132,7 +138,7 @@ private:
     // The same for a move of the cursor or the selection.
     void reflectMove(TextRows::Rows selectedBefore);
     // The rows from the selection's start to its end; the cursor's row when none.
-    TextRows::Rows selectionRows() const
+    TextRows::Rows selectionRows()
     {
         return m_rows.rowsBetween(cursorPlace(), Place{m_document.anchor()});
     }
@@ -148,7 +154,7 @@ private:
     // Backspace, Delete and their word forms: the selection, else up to where `how` goes.
     void deleteTowards(Move how);
     void move(Move how, bool keepAnchor);
-    Place target(Move how) const;
+    Place target(Move how);
     void setCursorPlace(Place place, bool keepAnchor);
     void select(qsizetype anchor, Place place);
     // Tells screen readers, when one listens, what changed.
@@ -156,6 +162,9 @@ private:
     // Tells the input method, and screen readers when one listens, where the cursor and the
     // selection are now.
     void announceCursor();
+    // Tells the input method where the cursor and the selection's other end show: worked out
+    // here, where laying out their rows may wrap them, and kept for its questions.
+    void tellInputMethod();
     // On X11: the selection becomes what a middle click pastes.
     void publishSelection();
 
@@ -168,14 +177,40 @@ private:
     void paintRows(TextRows::Rows rows);
     // The text's own y (unscrolled, without the margin) at the viewport's top.
     qint64 scrolledTo() const { return scrollPosition() - kMargin; }
-    // Where a row's top is in the viewport; rows far off screen are put just beyond it.
-    int rowY(int row) const;
+    // Where a row's top is in the text's own y (with the margin, unscrolled), and in the
+    // viewport, where rows far off screen are put just beyond it.
+    qint64 rowTop(int row);
+    int viewportY(qint64 y) const;
+    int rowY(int row) { return viewportY(rowTop(row)); }
     int rowHeight() const;
     int visibleRows() const;
     // The row of the cursor and its height, found without laying it out.
-    int cursorRow() const { return textRows().rowOf(cursorPlace()); }
+    int cursorRow() { return m_rows.rowOf(cursorPlace()); }
     int cursorRowHeight() const;
-    QRect cursorRect() const;
+    // A caret: a place's x in the viewport and its top in the text's own y, the height of
+    // its row.
+    struct Caret {
+        int x = 0;
+        qint64 top = 0;
+        int height = 0;
+        bool operator==(const Caret&) const = default;
+    };
+    Caret caretOf(Place place);
+    QRect caretRect(const Caret& caret) const
+    {
+        return QRect(caret.x, viewportY(caret.top), 1, caret.height);
+    }
+    QRect cursorRect() { return caretRect(caretOf(cursorPlace())); }
+    // The carets of the cursor and of the selection's other end, as they are now.
+    struct InputCarets {
+        Caret cursor;
+        Caret anchor;
+        bool operator==(const InputCarets&) const = default;
+    };
+    InputCarets inputCarets()
+    {
+        return {caretOf(cursorPlace()), caretOf(Place{m_document.anchor()})};
+    }
     void ensureCursorVisible();
     // Scrolls the least that shows the text from `top` to `bottom` (its own, unscrolled
     // coordinates with the margin) whole, the top row whole too.
@@ -188,10 +223,10 @@ private:
     void scrollBy(qint64 pixels);
     // `onCharacter`: the place before the character under the point, rather than the
     // place between two characters nearest to it.
-    Place placeAt(QPoint point, bool onCharacter = false) const;
-    double xOf(Place place) const { return m_painter.pointOf(place).x(); }
+    Place placeAt(QPoint point, bool onCharacter = false);
+    double xOf(Place place) { return m_painter.pointOf(place).x(); }
     // What the rows on screen show: the same twice, the same picture.
-    std::vector<qsizetype> shownRows() const;
+    std::vector<qsizetype> shownRows();
 
     // ---- the mouse, input methods, timers
     void restartBlink();
@@ -220,6 +255,7 @@ private:
     KeyBindings m_keys;
     std::pair<qsizetype, qsizetype> m_announcedSelection{-1, -1};
     double m_goalX = -1;
+    InputCarets m_inputCarets; // as tellInputMethod() last told the input method
     QBasicTimer m_blink;
     bool m_cursorShown = false;
 

@@ -143,19 +143,19 @@ public:
                              int* end) const override
     {
         return answer(offset, start, end,
-                      [&](const TextUnits& units) { return units.before(offset, unitOf(type)); });
+                      [&](TextUnits units) { return units.before(offset, unitOf(type)); });
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
                             int* end) const override
     {
         return answer(offset, start, end,
-                      [&](const TextUnits& units) { return units.after(offset, unitOf(type)); });
+                      [&](TextUnits units) { return units.after(offset, unitOf(type)); });
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
                          int* end) const override
     {
         return answer(offset, start, end,
-                      [&](const TextUnits& units) { return units.at(offset, unitOf(type)); });
+                      [&](TextUnits units) { return units.at(offset, unitOf(type)); });
     }
 
     // The box's one look, for every character: its font and colours; the run is the line,
@@ -168,7 +168,7 @@ public:
             *start = *end = -1;
             return QString();
         }
-        const TextUnits::Range line = TextUnits(box()->textRows()).at(offset, TextUnits::Unit::Line);
+        const TextUnits::Range line = box()->textUnits().at(offset, TextUnits::Unit::Line);
         *start = toQtPosition(line.start);
         *end = toQtPosition(line.end);
         const QFont font = box()->font();
@@ -211,7 +211,7 @@ private:
             *start = *end = -1;
             return QString();
         }
-        const TextUnits::Range range = find(TextUnits(box()->textRows()));
+        const TextUnits::Range range = find(box()->textUnits());
         *start = toQtPosition(range.start);
         *end = toQtPosition(range.end);
         return box()->textRows().text().mid(range.start, range.end - range.start);

@@ -35,9 +35,8 @@ void HtmlBox::mousePressEvent(QMouseEvent* event)
     if (m_tripleClick.isActive() &&
         (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the whole line and its line break.
-        const int line = textRows().lineOf(place.position);
-        select(textRows().lineStart(line),
-               {std::min(textRows().lineEnd(line) + 1, m_document.size())});
+        const int line = m_rows.lineOf(place.position);
+        select(m_rows.lineStart(line), {std::min(m_rows.lineEnd(line) + 1, m_document.size())});
         m_selectBy = SelectBy::Line;
         m_selectedUnit = {m_document.anchor(), m_document.cursor()};
         m_tripleClick.stop();
@@ -98,9 +97,9 @@ void HtmlBox::extendSelectionTo(QPoint point)
     qsizetype from = m_selectedUnit.first;
     qsizetype to = m_selectedUnit.second;
     if (m_selectBy == SelectBy::Line) {
-        const int line = textRows().lineOf(place.position);
-        from = std::min(from, textRows().lineStart(line));
-        to = std::max(to, std::min(textRows().lineEnd(line) + 1, m_document.size()));
+        const int line = m_rows.lineOf(place.position);
+        from = std::min(from, m_rows.lineStart(line));
+        to = std::max(to, std::min(m_rows.lineEnd(line) + 1, m_document.size()));
     } else {
         const auto [start, end] = wordAt(place.position);
         from = std::min(from, start);
@@ -112,9 +111,9 @@ void HtmlBox::extendSelectionTo(QPoint point)
 
 std::pair<qsizetype, qsizetype> HtmlBox::wordAt(qsizetype position) const
 {
-    const int line = textRows().lineOf(position);
-    const TextBoundaries boundaries(m_document.text(), textRows().lineStart(line),
-                                    textRows().lineEnd(line));
+    const int line = m_rows.lineOf(position);
+    const TextBoundaries boundaries(m_document.text(), m_rows.lineStart(line),
+                                    m_rows.lineEnd(line));
     const TextBoundaries::Run run = boundaries.runAt(position);
     return {run.start, run.end};
 }

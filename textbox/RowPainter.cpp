@@ -61,7 +61,7 @@ bool drawnAloneAsShaped(QStringView text)
 
 } // namespace
 
-RowPainter::RowPainter(const TextDocument& document, const TextRows& rows)
+RowPainter::RowPainter(const TextDocument& document, TextRows& rows)
     : m_document(document), m_rows(rows)
 {
     setFont(QFont());
@@ -95,14 +95,14 @@ bool RowPainter::lineIsRightToLeft(int line) const
     return m_direction.rightToLeft;
 }
 
-int RowPainter::preeditOffset(LineRow row) const
+int RowPainter::preeditOffset(LineRow row)
 {
     if (m_preedit.text.isEmpty() || textRows().lineRowOf(m_document.cursorPlace()) != row)
         return -1;
     return int(m_document.cursor() - textRows().rowStart(row.line, row.rowInLine));
 }
 
-std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row) const
+std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row)
 {
     const bool composing = !m_preedit.text.isEmpty();
     const LaidFor now{textRows().revision(), m_look, composing ? m_document.cursor() : -1,
@@ -121,7 +121,7 @@ std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row) const
     return m_laid.back().layout;
 }
 
-std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row) const
+std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row)
 {
     const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
     const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
@@ -162,21 +162,21 @@ std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row) const
     return layout;
 }
 
-int RowPainter::compositionRows() const
+int RowPainter::compositionRows()
 {
     if (m_preedit.text.isEmpty())
         return 0;
     return layoutOf(textRows().lineRowOf(m_document.cursorPlace()))->lineCount() - 1;
 }
 
-int RowPainter::compositionPixelsBefore(int row) const
+int RowPainter::compositionPixelsBefore(int row)
 {
     if (m_preedit.text.isEmpty() || row <= textRows().rowOf(m_document.cursorPlace()))
         return 0;
     return compositionRows() * textRows().rowHeightOf(textRows().lineOf(m_document.cursor()));
 }
 
-int RowPainter::inLayout(LineRow row, qsizetype position, bool caret) const
+int RowPainter::inLayout(LineRow row, qsizetype position, bool caret)
 {
     int at = int(position - textRows().rowStart(row.line, row.rowInLine));
     if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
@@ -184,7 +184,7 @@ int RowPainter::inLayout(LineRow row, qsizetype position, bool caret) const
     return at;
 }
 
-QPointF RowPainter::pointOf(Place place) const
+QPointF RowPainter::pointOf(Place place)
 {
     const LineRow row = textRows().lineRowOf(place);
     const auto layout = layoutOf(row);
@@ -196,7 +196,7 @@ QPointF RowPainter::pointOf(Place place) const
                           : QPointF(layout->lineAt(0).cursorToX(at), 0);
 }
 
-Place RowPainter::placeInRow(int index, double x, bool onCharacter) const
+Place RowPainter::placeInRow(int index, double x, bool onCharacter)
 {
     const LineRow row = textRows().lineRowOf(std::clamp(index, 0, textRows().rowCount() - 1));
     const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
@@ -212,7 +212,7 @@ Place RowPainter::placeInRow(int index, double x, bool onCharacter) const
     return {start + at};
 }
 
-Place RowPainter::rowEndPlace(LineRow row) const
+Place RowPainter::rowEndPlace(LineRow row)
 {
     const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
     if (row.rowInLine + 1 == textRows().rowsIn(row.line))
@@ -222,7 +222,7 @@ Place RowPainter::rowEndPlace(LineRow row) const
     return {end, true};
 }
 
-QRectF RowPainter::characterBox(qsizetype position) const
+QRectF RowPainter::characterBox(qsizetype position)
 {
     const LineRow row = textRows().lineRowOf(Place{position});
     const auto layout = layoutOf(row);
@@ -236,7 +236,7 @@ QRectF RowPainter::characterBox(qsizetype position) const
 }
 
 void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const QPalette& palette,
-                          bool caretShown) const
+                          bool caretShown)
 {
     const LineRow row = textRows().lineRowOf(index);
     const qsizetype start = textRows().rowStart(row.line, row.rowInLine);

@@ -22,7 +22,9 @@ namespace orvak {
 // out are kept while the text, its layout and the composition stay as they are), where a place
 // shows in its row and which place lies under an x, the input method's text shown at the
 // cursor, and the painting of a row with its selection and cursor. It knows the document, not
-// the widget: x counts from the text's left edge and y from the top of a place's row.
+// the widget: x counts from the text's left edge and y from the top of a place's row. Laying
+// a row out asks the rows where it starts, which may wrap its line again: what lays out is
+// not const.
 class RowPainter {
 public:
     // Text an input method is composing: shown at the cursor, not yet part of the text.
@@ -33,7 +35,7 @@ public:
         QList<QTextLayout::FormatRange> formats; // within the text
     };
 
-    RowPainter(const TextDocument& document, const TextRows& rows);
+    RowPainter(const TextDocument& document, TextRows& rows);
 
     // The box's font. Its text is measured and drawn without kerning, each character in its
     // own width, as Windows draws a text box and as rows are measured. Rows of scripts that
@@ -57,41 +59,42 @@ public:
     // How many rows more the cursor's row takes while the input method composes: that row
     // wraps as the line would if the text were typed, its lines a row apart, and the rows
     // after it stand lower by as many rows.
-    int compositionRows() const;
+    int compositionRows();
     // The pixels those rows add before a row.
-    int compositionPixelsBefore(int row) const;
+    int compositionPixelsBefore(int row);
 
     // Where a place shows, below its row's top: lower on a row that wraps around a
     // composition. The cursor's place is at the input method's cursor inside its text.
-    QPointF pointOf(Place place) const;
+    QPointF pointOf(Place place);
     // The place at x in a row counted over the whole text (kept among the text's rows).
     // `onCharacter`: the place before the character under x, rather than the place between
     // two characters nearest to it.
-    Place placeInRow(int row, double x, bool onCharacter = false) const;
+    Place placeInRow(int row, double x, bool onCharacter = false);
     // Where a row ends: before the space a wrapped row hangs past the edge, after the last
     // character of one wrapped inside a word.
-    Place rowEndPlace(LineRow row) const;
+    Place rowEndPlace(LineRow row);
     // The box the character at a position takes, below its row's top.
-    QRectF characterBox(qsizetype position) const;
+    QRectF characterBox(qsizetype position);
 
     // Paints a row counted over the whole text with its top left at `topLeft`: the text, the
     // selection, a selected line break, and the cursor when `caretShown`.
     void paintRow(QPainter& painter, int row, QPointF topLeft, const QPalette& palette,
-                  bool caretShown) const;
+                  bool caretShown);
 
 private:
+    TextRows& textRows() { return m_rows; }
     const TextRows& textRows() const { return m_rows; }
     // The row as laid out, the composition in it: kept for the next use.
-    std::shared_ptr<const QTextLayout> layoutOf(LineRow row) const;
-    std::unique_ptr<QTextLayout> layOut(LineRow row) const;
+    std::shared_ptr<const QTextLayout> layoutOf(LineRow row);
+    std::unique_ptr<QTextLayout> layOut(LineRow row);
     // Where the input method's text goes in that row, or -1.
-    int preeditOffset(LineRow row) const;
+    int preeditOffset(LineRow row);
     // Where a position of the row stands in its layout: past the input method's text, or
     // for the `caret`, at the input method's cursor inside it.
-    int inLayout(LineRow row, qsizetype position, bool caret) const;
+    int inLayout(LineRow row, qsizetype position, bool caret);
 
     const TextDocument& m_document;
-    const TextRows& m_rows;
+    TextRows& m_rows;
     QFont m_textFont;
     QFont m_plainFont;
     std::unique_ptr<Advances> m_advances;
@@ -113,8 +116,8 @@ private:
     };
     static constexpr size_t kLeastKept = 64;
     size_t m_laidKept = kLeastKept;
-    mutable std::vector<Laid> m_laid;
-    mutable LaidFor m_laidFor;
+    std::vector<Laid> m_laid;
+    LaidFor m_laidFor;
     // The direction of the line last asked about, while the text is as it was.
     struct Direction {
         int line = -1;

@@ -140,6 +140,12 @@ void TextRows::edited(const TextLines::Edit& edit, const TextSlice& removedText,
         if (entry.line > last)
             entry.line += edit.added - (last - first);
     }
+    for (int* held : {&m_held.first, &m_held.second}) {
+        if (*held > last)
+            *held += edit.added - (last - first);
+        else if (*held > first)
+            *held = first;
+    }
 
     Rows changed{rowsAbove, std::numeric_limits<int>::max()};
     size_t resumed = kNoRow;
@@ -348,27 +354,29 @@ namespace {
 constexpr size_t kRowsNear = 4096;
 } // namespace
 
-std::pair<TextRows::Cached*, size_t> TextRows::settledRowsAt(qsizetype position) const
+template <typename Self>
+auto TextRows::settledRowsAt(Self& self, qsizetype position)
+    -> std::pair<decltype(&self.m_cache.front()), size_t>
 {
     // Only once the rows are all wrapped: bringing their gap to the cursor between every two
     // steps of wrapping would move every row in between twice a step.
-    const int line = lineOf(position);
-    for (Cached& entry : m_cache) {
+    const int line = self.lineOf(position);
+    for (auto& entry : self.m_cache) {
         if (entry.line == line && !entry.pending())
-            return {&entry, entry.rows.partitionOf(position - lineStart(line))};
+            return {&entry, entry.rows.partitionOf(position - self.lineStart(line))};
     }
     return {nullptr, 0};
 }
 
 void TextRows::prepareEditAt(qsizetype position)
 {
-    if (const auto [entry, row] = settledRowsAt(position); entry)
+    if (const auto [entry, row] = settledRowsAt(*this, position); entry)
         entry->rows.wrapped().prepareAt(row);
 }
 
 bool TextRows::editIsPrepared(qsizetype position) const
 {
-    const auto [entry, row] = settledRowsAt(position);
+    const auto [entry, row] = settledRowsAt(*this, position);
     return !entry || entry->rows.wrapped().isPreparedNear(row, kRowsNear);
 }
 
@@ -418,14 +426,15 @@ void TextRows::rewrap(int firstLine, int lastLine)
     }
 }
 
-TextRows::Cached& TextRows::remember(Cached entry) const
+TextRows::Cached& TextRows::remember(Cached entry)
 {
     const int line = entry.line;
     std::erase_if(m_cache, [line](const Cached& known) { return known.line == line; });
-    // Lines with rows still to wrap are kept until they are done.
+    // Lines with rows still to wrap are kept until they are done, and the lines held.
     if (m_cache.size() >= kCachedLines) {
-        const auto oldest = std::find_if(m_cache.begin(), m_cache.end(),
-                                         [](const Cached& known) { return !known.pending(); });
+        const auto oldest = std::find_if(m_cache.begin(), m_cache.end(), [&](const Cached& known) {
+            return !known.pending() && known.line != m_held.first && known.line != m_held.second;
+        });
         if (oldest != m_cache.end())
             m_cache.erase(oldest);
     }
@@ -433,7 +442,7 @@ TextRows::Cached& TextRows::remember(Cached entry) const
     return m_cache.back();
 }
 
-const LineRows& TextRows::rowsOf(int line) const
+const LineRows& TextRows::rowsOf(int line)
 {
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
         if (entry->line == line) {
@@ -452,7 +461,7 @@ const LineRows& TextRows::rowsOf(int line) const
     return remember(std::move(entry)).rows;
 }
 
-qsizetype TextRows::rowStart(int line, int rowInLine) const
+qsizetype TextRows::rowStart(int line, int rowInLine)
 {
     const qsizetype base = lineStart(line);
     if (rowInLine == 0)
@@ -471,12 +480,12 @@ qsizetype TextRows::startOfRow(qsizetype stored) const
                : stored;
 }
 
-int TextRows::rowInLineOf(int line, qsizetype position) const
+int TextRows::rowInLineOf(int line, qsizetype position)
 {
     return rowsIn(line) == 1 ? 0 : int(rowsOf(line).partitionOf(position - lineStart(line)));
 }
 
-LineRow TextRows::lineRowOf(Place place) const
+LineRow TextRows::lineRowOf(Place place)
 {
     const int line = lineOf(place.position);
     int row = rowInLineOf(line, place.position);
@@ -485,7 +494,7 @@ LineRow TextRows::lineRowOf(Place place) const
     return {line, row};
 }
 
-std::vector<qsizetype> TextRows::rowStarts(int line) const
+std::vector<qsizetype> TextRows::rowStarts(int line)
 {
     std::vector<qsizetype> starts;
     for (int row = 0; row < rowsIn(line); ++row)
@@ -493,7 +502,7 @@ std::vector<qsizetype> TextRows::rowStarts(int line) const
     return starts;
 }
 
-qsizetype TextRows::rowEnd(int line, int rowInLine) const
+qsizetype TextRows::rowEnd(int line, int rowInLine)
 {
     return rowInLine + 1 < rowsIn(line) ? rowStart(line, rowInLine + 1) : lineEnd(line);
 }

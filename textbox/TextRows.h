@@ -89,14 +89,18 @@ public:
     int rowsIn(int line) const { return m_heights.rowsIn(line); }
     // The line holding that row (counted over the whole text).
     int lineOfRow(int row) const { return m_heights.lineOfRow(row); }
+    // Where rows start and end within lines, and which row holds a place: answered from the
+    // rows of the lines last asked about, and a line not among them is wrapped again first.
+    // Not const for that reason: they may do wrap work, a paint or a key's.
+    //
     // Where a row of the line starts; row 0 at the line's start.
-    qsizetype rowStart(int line, int rowInLine) const;
+    qsizetype rowStart(int line, int rowInLine);
     // The row of the line that holds a position of it.
-    int rowInLineOf(int line, qsizetype position) const;
+    int rowInLineOf(int line, qsizetype position);
     // Where each row of the line starts, all of them.
-    std::vector<qsizetype> rowStarts(int line) const;
+    std::vector<qsizetype> rowStarts(int line);
     // Where the row ends (excluding the '\n', including hanging spaces).
-    qsizetype rowEnd(int line, int rowInLine) const;
+    qsizetype rowEnd(int line, int rowInLine);
     // A row counted over the whole text, by its line.
     LineRow lineRowOf(int row) const
     {
@@ -104,14 +108,14 @@ public:
         return {line, row - rowsBefore(line)};
     }
     // The row that shows a place.
-    LineRow lineRowOf(Place place) const;
-    int rowOf(Place place) const
+    LineRow lineRowOf(Place place);
+    int rowOf(Place place)
     {
         const LineRow row = lineRowOf(place);
         return rowsBefore(row.line) + row.rowInLine;
     }
     // The rows from one place to another, both included.
-    Rows rowsBetween(Place a, Place b) const
+    Rows rowsBetween(Place a, Place b)
     {
         const int first = rowOf(a);
         const int second = rowOf(b);
@@ -129,6 +133,10 @@ public:
         while (wrapPending(kWrapBudget)) {
         }
     }
+    // The rows of the lines holding these positions stay among those remembered, whatever
+    // else is asked about: the cursor's and the anchor's, asked about on every key, are not
+    // wrapped again for it.
+    void hold(qsizetype cursor, qsizetype anchor) { m_held = {lineOf(cursor), lineOf(anchor)}; }
     // Readies the rows of the line at `position` for edits there: wrapping while idle leaves
     // their gap where it wraps, and after a jump it is far from the cursor.
     void prepareEditAt(qsizetype position);
@@ -159,7 +167,10 @@ private:
     };
     // The rows of the line at `position` when they are all wrapped (none are pending), and
     // the row holding it; null where the line has no rows kept.
-    std::pair<Cached*, size_t> settledRowsAt(qsizetype position) const;
+    // (Of a TextRows or a const one: the rows found are as const as it is.)
+    template <typename Self>
+    static auto settledRowsAt(Self& self, qsizetype position)
+        -> std::pair<decltype(&self.m_cache.front()), size_t>;
     // What each line the edit left takes on screen: its count of rows for now, how tall.
     void updateExtents(const TextLines::Edit& edit, const TextSlice& removed, quint64 insertedMark);
     // The rows of the edit's first line, from `before`, its rows before the edit: moved with
@@ -172,11 +183,9 @@ private:
     // Returns the row where the old rows resumed, or kNoRow when none did.
     size_t wrapAgain(Cached& entry, size_t from, qsizetype settled, RowBreaks::Limit limit,
                      bool compare);
-    // Rows broken at the box's width, for lines up to `limit`.
-    RowBreaks breaksUpTo(qsizetype limit) const
-    {
-        return RowBreaks(text(), m_advances, m_width, limit);
-    }
+    // Rows broken at the box's width, for lines up to `limit`. Not const: what wraps is
+    // not a question.
+    RowBreaks breaksUpTo(qsizetype limit) { return RowBreaks(text(), m_advances, m_width, limit); }
     // Rows of the average length after the last row, to the line's end.
     void estimateRest(Cached& entry) const;
     // Where a row stored at `stored` starts: after a surrogate pair it falls inside.
@@ -185,8 +194,8 @@ private:
     Extent extentOf(qsizetype from, qsizetype to) const { return extentOf(text(), from, to); }
     Extent extentOf(const TextStore& text, qsizetype from, qsizetype to) const;
     // The rows of a line of several; wrapped now when not remembered.
-    const LineRows& rowsOf(int line) const;
-    Cached& remember(Cached entry) const;
+    const LineRows& rowsOf(int line);
+    Cached& remember(Cached entry);
 
     // Lays out every line anew at the current layout: its extents when the font changed, and
     // its rows.
@@ -211,7 +220,8 @@ private:
     quint64 m_fontMark; // markFor(m_extentsFont)
     // The rows of the lines last asked about, newest last: a cache the view's questions
     // fill, as a layout cache is filled by painting.
-    mutable std::list<Cached> m_cache;
+    std::list<Cached> m_cache;
+    std::pair<int, int> m_held{-1, -1}; // lines; moved with the text
     quint64 m_layoutRevision = 0;
     const Advances* m_advances = nullptr;
     double m_width = 0;

@@ -9,7 +9,7 @@
 
 namespace orvak {
 
-TextUnits::Range TextUnits::at(qsizetype offset, Unit unit) const
+TextUnits::Range TextUnits::at(qsizetype offset, Unit unit)
 {
     const qsizetype size = m_rows.size();
     offset = std::clamp<qsizetype>(offset, 0, size);
@@ -31,7 +31,7 @@ TextUnits::Range TextUnits::at(qsizetype offset, Unit unit) const
     return {offset, offset};
 }
 
-TextUnits::Range TextUnits::before(qsizetype offset, Unit unit) const
+TextUnits::Range TextUnits::before(qsizetype offset, Unit unit)
 {
     const Range here = at(offset, unit);
     if (here.start <= 0)
@@ -39,7 +39,7 @@ TextUnits::Range TextUnits::before(qsizetype offset, Unit unit) const
     return at(here.start - 1, unit);
 }
 
-TextUnits::Range TextUnits::after(qsizetype offset, Unit unit) const
+TextUnits::Range TextUnits::after(qsizetype offset, Unit unit)
 {
     const qsizetype size = m_rows.size();
     const Range here = at(offset, unit);
@@ -61,7 +61,7 @@ TextUnits::Range TextUnits::character(qsizetype offset) const
     return {clusters.previousCluster(end), end};
 }
 
-TextUnits::Range TextUnits::row(qsizetype offset) const
+TextUnits::Range TextUnits::row(qsizetype offset)
 {
     const int line = m_rows.lineOf(offset);
     const int row = m_rows.rowInLineOf(line, offset);

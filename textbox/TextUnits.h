@@ -22,24 +22,25 @@ public:
     };
     static constexpr qsizetype kFarthest = UnicodeWindows::kFarthest;
 
-    explicit TextUnits(const TextRows& rows) : m_rows(rows) {}
+    explicit TextUnits(TextRows& rows) : m_rows(rows) {}
 
     // The unit that holds `offset`; at the text's end, the one before it (empty for a
-    // character, and for a row or line after a final line break).
-    Range at(qsizetype offset, Unit unit) const;
+    // character, and for a row or line after a final line break). A row's line is wrapped
+    // when its rows are not at hand.
+    Range at(qsizetype offset, Unit unit);
     // The unit before that one, or after it; empty at the text's start or end.
-    Range before(qsizetype offset, Unit unit) const;
-    Range after(qsizetype offset, Unit unit) const;
+    Range before(qsizetype offset, Unit unit);
+    Range after(qsizetype offset, Unit unit);
 
 private:
     Range character(qsizetype offset) const;
-    Range row(qsizetype offset) const;
+    Range row(qsizetype offset);
     Range line(qsizetype offset) const;
     // The last boundary at or before `offset` and the first after it, of words (those that
     // start one) or of sentences.
     Range between(qsizetype offset, bool words) const;
 
-    const TextRows& m_rows;
+    TextRows& m_rows;
 };
 
 } // namespace orvak
