@@ -209,7 +209,10 @@ private:
     };
     InputCarets inputCarets()
     {
-        return {caretOf(cursorPlace()), caretOf(Place{m_document.anchor()})};
+        const Caret cursor = caretOf(cursorPlace());
+        const Place anchor{m_document.anchor()};
+        const bool same = anchor.position == cursorPlace().position && !cursorPlace().upstream;
+        return {cursor, same ? cursor : caretOf(anchor)};
     }
     void ensureCursorVisible();
     // Scrolls the least that shows the text from `top` to `bottom` (its own, unscrolled
