@@ -74,9 +74,8 @@ HtmlBox::Caret HtmlBox::caretOf(Place place)
 
 void HtmlBox::ensureCursorVisible()
 {
-    const qint64 top =
-        kMargin + m_rows.rowTop(cursorRow()) + qint64(m_painter.pointOf(cursorPlace()).y());
-    ensureVisible(top, top + cursorRowHeight());
+    const Caret caret = caretOf(cursorPlace());
+    ensureVisible(caret.top, caret.top + caret.height);
 }
 
 void HtmlBox::ensureVisible(qint64 top, qint64 bottom)

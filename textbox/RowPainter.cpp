@@ -87,25 +87,25 @@ void RowPainter::setPreedit(Preedit preedit)
 bool RowPainter::lineIsRightToLeft(int line) const
 {
     // Asked for every row drawn; a line without a strong character is read to its end.
-    if (m_direction.line != line || m_direction.revision != textRows().revision()) {
-        const qsizetype start = textRows().lineStart(line);
-        m_direction = {line, textRows().revision(),
-                       startsRightToLeft(m_document.text(), start, textRows().lineEnd(line))};
+    if (m_direction.line != line || m_direction.revision != m_rows.revision()) {
+        const qsizetype start = m_rows.lineStart(line);
+        m_direction = {line, m_rows.revision(),
+                       startsRightToLeft(m_document.text(), start, m_rows.lineEnd(line))};
     }
     return m_direction.rightToLeft;
 }
 
 int RowPainter::preeditOffset(LineRow row)
 {
-    if (m_preedit.text.isEmpty() || textRows().lineRowOf(m_document.cursorPlace()) != row)
+    if (m_preedit.text.isEmpty() || m_rows.lineRowOf(m_document.cursorPlace()) != row)
         return -1;
-    return int(m_document.cursor() - textRows().rowStart(row.line, row.rowInLine));
+    return int(m_document.cursor() - m_rows.rowStart(row.line, row.rowInLine));
 }
 
 std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row)
 {
     const bool composing = !m_preedit.text.isEmpty();
-    const LaidFor now{textRows().revision(), m_look, composing ? m_document.cursor() : -1,
+    const LaidFor now{m_rows.revision(), m_look, composing ? m_document.cursor() : -1,
                       composing && m_document.cursorPlace().upstream};
     if (now != m_laidFor) {
         m_laid.clear();
@@ -123,8 +123,8 @@ std::shared_ptr<const QTextLayout> RowPainter::layoutOf(LineRow row)
 
 std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row)
 {
-    const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
-    const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
+    const qsizetype start = m_rows.rowStart(row.line, row.rowInLine);
+    const qsizetype end = m_rows.rowEnd(row.line, row.rowInLine);
     const QString text = m_document.text().mid(start, end - start);
     const int preedit = preeditOffset(row);
     const bool plain = preedit < 0 && drawnAloneAsShaped(text);
@@ -148,8 +148,8 @@ std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row)
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
     }
-    const double width = std::max(1.0, textRows().width());
-    const int height = textRows().rowHeightOf(row.line);
+    const double width = std::max(1.0, m_rows.width());
+    const int height = m_rows.rowHeightOf(row.line);
     layout->beginLayout();
     for (int index = 0;; ++index) {
         QTextLine line = layout->createLine();
@@ -166,19 +166,19 @@ int RowPainter::compositionRows()
 {
     if (m_preedit.text.isEmpty())
         return 0;
-    return layoutOf(textRows().lineRowOf(m_document.cursorPlace()))->lineCount() - 1;
+    return layoutOf(m_rows.lineRowOf(m_document.cursorPlace()))->lineCount() - 1;
 }
 
 int RowPainter::compositionPixelsBefore(int row)
 {
-    if (m_preedit.text.isEmpty() || row <= textRows().rowOf(m_document.cursorPlace()))
+    if (m_preedit.text.isEmpty() || row <= m_rows.rowOf(m_document.cursorPlace()))
         return 0;
-    return compositionRows() * textRows().rowHeightOf(textRows().lineOf(m_document.cursor()));
+    return compositionRows() * m_rows.rowHeightOf(m_rows.lineOf(m_document.cursor()));
 }
 
 int RowPainter::inLayout(LineRow row, qsizetype position, bool caret)
 {
-    int at = int(position - textRows().rowStart(row.line, row.rowInLine));
+    int at = int(position - m_rows.rowStart(row.line, row.rowInLine));
     if (const int preedit = preeditOffset(row); preedit >= 0 && preedit <= at)
         at += caret ? m_preedit.cursor : int(m_preedit.text.size());
     return at;
@@ -186,7 +186,7 @@ int RowPainter::inLayout(LineRow row, qsizetype position, bool caret)
 
 QPointF RowPainter::pointOf(Place place)
 {
-    const LineRow row = textRows().lineRowOf(place);
+    const LineRow row = m_rows.lineRowOf(place);
     const auto layout = layoutOf(row);
     const int at = inLayout(row, place.position, place.position == m_document.cursor());
     // Of a row that wraps around a composition, the line that holds the place; at a wrap,
@@ -198,8 +198,8 @@ QPointF RowPainter::pointOf(Place place)
 
 Place RowPainter::placeInRow(int index, double x, bool onCharacter)
 {
-    const LineRow row = textRows().lineRowOf(std::clamp(index, 0, textRows().rowCount() - 1));
-    const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
+    const LineRow row = m_rows.lineRowOf(std::clamp(index, 0, m_rows.rowCount() - 1));
+    const qsizetype start = m_rows.rowStart(row.line, row.rowInLine);
     const auto layout = layoutOf(row);
     qsizetype at = layout->lineAt(0).xToCursor(std::clamp(x, 0.0, 1e5),
                                                onCharacter ? QTextLine::CursorOnCharacter
@@ -214,8 +214,8 @@ Place RowPainter::placeInRow(int index, double x, bool onCharacter)
 
 Place RowPainter::rowEndPlace(LineRow row)
 {
-    const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
-    if (row.rowInLine + 1 == textRows().rowsIn(row.line))
+    const qsizetype end = m_rows.rowEnd(row.line, row.rowInLine);
+    if (row.rowInLine + 1 == m_rows.rowsIn(row.line))
         return {end};
     if (m_document.text().at(end - 1).isSpace())
         return {end - 1};
@@ -224,7 +224,7 @@ Place RowPainter::rowEndPlace(LineRow row)
 
 QRectF RowPainter::characterBox(qsizetype position)
 {
-    const LineRow row = textRows().lineRowOf(Place{position});
+    const LineRow row = m_rows.lineRowOf(Place{position});
     const auto layout = layoutOf(row);
     const int from = inLayout(row, position, false);
     const int to =
@@ -232,20 +232,20 @@ QRectF RowPainter::characterBox(qsizetype position)
     const QTextLine line = layout->lineForTextPosition(from);
     const double left = std::min(line.cursorToX(from), line.cursorToX(to));
     const double right = std::max(line.cursorToX(from), line.cursorToX(to));
-    return QRectF(left, line.y(), right - left, textRows().rowHeightOf(row.line));
+    return QRectF(left, line.y(), right - left, m_rows.rowHeightOf(row.line));
 }
 
 void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const QPalette& palette,
                           bool caretShown)
 {
-    const LineRow row = textRows().lineRowOf(index);
-    const qsizetype start = textRows().rowStart(row.line, row.rowInLine);
-    const qsizetype end = textRows().rowEnd(row.line, row.rowInLine);
+    const LineRow row = m_rows.lineRowOf(index);
+    const qsizetype start = m_rows.rowStart(row.line, row.rowInLine);
+    const qsizetype end = m_rows.rowEnd(row.line, row.rowInLine);
     const auto layout = layoutOf(row);
     // Every row of a line has its baseline as far down as the line's tallest character
     // needs: rows of the font's own characters in a taller line too.
-    const int height = textRows().rowHeightOf(row.line);
-    const double baseline = m_advances->ascent() + textRows().extentOfLine(row.line).above;
+    const int height = m_rows.rowHeightOf(row.line);
+    const double baseline = m_advances->ascent() + m_rows.extentOfLine(row.line).above;
     const QPointF origin =
         topLeft + QPointF(0, std::max(0.0, baseline - layout->lineAt(0).ascent()));
     const qsizetype selectionStart = m_document.selectionStart();
@@ -259,8 +259,8 @@ void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const Q
         selections.append({int(from - start), int(std::min(selectionEnd, end) - from), selected});
     }
     layout->draw(&painter, origin, selections);
-    const bool selectsBreak = selectionStart <= end && selectionEnd > end &&
-                              row.rowInLine + 1 == textRows().rowsIn(row.line);
+    const bool selectsBreak =
+        selectionStart <= end && selectionEnd > end && row.rowInLine + 1 == m_rows.rowsIn(row.line);
     if (selectsBreak) {
         // A selected line break shows as a little block after the line's end: to the left
         // of a right-to-left line.
@@ -271,7 +271,7 @@ void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const Q
                          palette.brush(QPalette::Highlight));
     }
     const bool composing = !m_preedit.text.isEmpty();
-    const bool caretRow = textRows().lineRowOf(m_document.cursorPlace()) == row;
+    const bool caretRow = m_rows.lineRowOf(m_document.cursorPlace()) == row;
     if (caretShown && caretRow && (!composing || m_preedit.cursorShown)) {
         const int at = int(m_document.cursor() - start) + (composing ? m_preedit.cursor : 0);
         layout->drawCursor(&painter, origin, at, 1);

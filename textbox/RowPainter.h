@@ -82,8 +82,6 @@ public:
                   bool caretShown);
 
 private:
-    TextRows& textRows() { return m_rows; }
-    const TextRows& textRows() const { return m_rows; }
     // The row as laid out, the composition in it: kept for the next use.
     std::shared_ptr<const QTextLayout> layoutOf(LineRow row);
     std::unique_ptr<QTextLayout> layOut(LineRow row);
