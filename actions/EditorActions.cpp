@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 
 #include "ConfirmedAction.h"
+#include "DeclaredEncoding.h"
 #include "Names.h"
 
 namespace orvak {
@@ -16,7 +17,9 @@ void saveTo(Platform& platform, const Document& document, const QString& target)
                        "files of your computer."),
         MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Enter file name"));
     platform.OpenForOutput(target);
-    platform.WriteLineInPieces(document.GetTextPieces());
+    const std::vector<QStringView> text = document.GetTextPieces();
+    // In the encoding the page declares, which the browser reads it by.
+    platform.WriteLineInPieces(text, encodingToWrite(text));
     platform.CloseOutput();
 }
 

@@ -1,7 +1,7 @@
 // In-process benchmarks of the editor on Qt's offscreen platform: the encoder against
 // memcpy, the whole save against write+fsync+rename, pasting into the text box, and typing
 // into a long line and a large text.
-#include "AnsiEncoder.h"
+#include "PageEncoders.h"
 #include "DesktopPlatform.h"
 #include "HtmlBox.h"
 #include "Names.h"
@@ -105,7 +105,7 @@ void BM_Encode(benchmark::State& state)
     const QString text = htmlLines(state.range(0) * kMiB);
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray encoded = encodeAnsiLine(text);
+        const QByteArray encoded = encodeLine(PageEncoding::Windows1252, text);
         bytes = encoded.size();
         benchmark::DoNotOptimize(encoded.data());
     }
@@ -114,7 +114,7 @@ void BM_Encode(benchmark::State& state)
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const QByteArray source = encodeAnsiLine(htmlLines(state.range(0) * kMiB));
+    const QByteArray source = encodeLine(PageEncoding::Windows1252, htmlLines(state.range(0) * kMiB));
     std::vector<char> target(size_t(source.size()));
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), target.size());
@@ -133,7 +133,7 @@ void BM_Save(benchmark::State& state)
     QDir().mkpath(dataHome().path() + QStringLiteral("/drive_c/Program Files/Orvak HTML editor"));
     for (auto _ : state) {
         platform.OpenForOutput(HtmlPageSaveTarget);
-        platform.WriteLineInPieces(box.document().pieces());
+        platform.WriteLineInPieces(box.document().pieces(), PageEncoding::Windows1252);
         platform.CloseOutput();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
@@ -154,7 +154,7 @@ void BM_GetText(benchmark::State& state)
 // needs.
 void BM_SaveFloor(benchmark::State& state)
 {
-    const QByteArray bytes = encodeAnsiLine(htmlLines(state.range(0) * kMiB));
+    const QByteArray bytes = encodeLine(PageEncoding::Windows1252, htmlLines(state.range(0) * kMiB));
     const QByteArray target = (dataHome().path() + QStringLiteral("/floor.html")).toLocal8Bit();
     const QByteArray temporary = target + ".tmp";
     for (auto _ : state) {

@@ -27,9 +27,10 @@ void DesktopPlatform::OpenForOutput(const QString& path)
     m_files.openForOutput(path);
 }
 
-void DesktopPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces)
+void DesktopPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces,
+                                        PageEncoding encoding)
 {
-    m_files.writeLine(pieces);
+    m_files.writeLine(pieces, encoding);
 }
 
 void DesktopPlatform::CloseOutput()

@@ -16,7 +16,8 @@ public:
     int ShowMessage(const QString& prompt, int flags, const QString& title) override;
     void LaunchCommand(const QString& commandLine, int windowState) override;
     void OpenForOutput(const QString& path) override;
-    void WriteLineInPieces(const std::vector<QStringView>& pieces) override;
+    void WriteLineInPieces(const std::vector<QStringView>& pieces,
+                           PageEncoding encoding) override;
     void CloseOutput() override;
     void MakeFolder(const QString& path) override;
     void RemoveFolder(const QString& path) override;

@@ -1,7 +1,6 @@
 // Files and folders for the actions: create, list, empty, remove, with the system's errors kept.
 #include "FileService.h"
 
-#include "AnsiEncoder.h"
 #include "PlatformError.h"
 #include "SaveSupport.h"
 #include "WriterThread.h"
@@ -195,7 +194,7 @@ void FileService::openForOutput(const QString& path)
     m_outputHost = host;
 }
 
-void FileService::writeLine(const std::vector<QStringView>& pieces)
+void FileService::writeLine(const std::vector<QStringView>& pieces, PageEncoding encoding)
 {
     constexpr Operation operation = Operation::WriteLine;
     if (!m_output) {
@@ -220,7 +219,7 @@ void FileService::writeLine(const std::vector<QStringView>& pieces)
     const auto write = [&](QStringView part) {
         QByteArray& bytes = writer.buffer();
         bytes.resize(0);
-        appendAnsi(part, bytes);
+        appendEncoded(encoding, part, bytes);
         handOver();
     };
     const auto joins = [](QChar last) { return last == u'\r' || last.isHighSurrogate(); };

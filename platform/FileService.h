@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMapping.h"
+#include "PageEncoders.h"
 #include "ReplacingFile.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ public:
     // Output goes to a temporary file beside the target; closeOutput() flushes it to disk
     // and renames it over the target, so a failed save leaves the old file as it was.
     void openForOutput(const QString& path);
-    // The pieces are written as one text.
-    void writeLine(const std::vector<QStringView>& pieces);
+    // The pieces are written as one text, in the encoding given.
+    void writeLine(const std::vector<QStringView>& pieces, PageEncoding encoding);
     void closeOutput();
 
     void makeFolder(const QString& path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageEncoders.h"
+
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -39,10 +41,14 @@ public:
     virtual void LaunchCommand(const QString& commandLine, int windowState) = 0;
     // Creates or truncates the file for text output; one output file at a time.
     virtual void OpenForOutput(const QString& path) = 0;
-    // Writes the text in the ANSI code page, followed by CR LF.
-    void WriteLine(const QString& text) { WriteLineInPieces({QStringView(text)}); }
+    // Writes the text in the encoding given, followed by CR LF.
+    void WriteLine(const QString& text, PageEncoding encoding)
+    {
+        WriteLineInPieces({QStringView(text)}, encoding);
+    }
     // Writes a text held in pieces as WriteLine writes them joined.
-    virtual void WriteLineInPieces(const std::vector<QStringView>& pieces) = 0;
+    virtual void WriteLineInPieces(const std::vector<QStringView>& pieces,
+                                   PageEncoding encoding) = 0;
     // Closes the output file, making what was written its content.
     virtual void CloseOutput() = 0;
     // Creates one folder whose parent exists; fails when it already exists.

@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     try {
         if (call == u"save") {
             platform.OpenForOutput(orvak::HtmlPageSaveTarget);
-            platform.WriteLine(arguments[3]);
+            platform.WriteLine(arguments[3], orvak::PageEncoding::Windows1252);
             platform.CloseOutput();
         } else if (call == u"empty") {
             platform.DeleteFiles(orvak::StorageFilePattern);

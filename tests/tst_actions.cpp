@@ -93,6 +93,8 @@ class ActionsTest : public QObject {
 private Q_SLOTS:
     void callsInOrder_data();
     void callsInOrder();
+    void saveWritesInTheEncodingDeclared_data();
+    void saveWritesInTheEncodingDeclared();
 };
 
 void ActionsTest::callsInOrder_data()
@@ -104,7 +106,7 @@ void ActionsTest::callsInOrder_data()
 
     const QList<int> yes{IDYES}, no{IDNO}, ok{IDOK};
     const QString text = QStringLiteral("<p>caf\u00e9</p>\n<br>");
-    const QString write = QStringLiteral("WriteLine ") + text;
+    const QString write = QStringLiteral("WriteLine [Windows-1252] ") + text;
 
     QTest::newRow("credits") << "ShowCredits" << QList<int>{} << QString()
                              << QStringList{box("creation", 0,
@@ -212,6 +214,32 @@ void ActionsTest::callsInOrder()
     }
     QCOMPARE(threw, !failing.isEmpty());
     QCOMPARE(platform.calls, expected);
+}
+
+void ActionsTest::saveWritesInTheEncodingDeclared_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("nothing declared") << QStringLiteral("<p>caf\u00e9</p>")
+                                      << QStringLiteral("WriteLine [Windows-1252] <p>caf\u00e9</p>");
+    QTest::newRow("UTF-8") << QStringLiteral("<meta charset=utf-8><p>caf\u00e9</p>")
+                           << QStringLiteral("WriteLine [UTF-8] <meta charset=utf-8><p>caf\u00e9</p>");
+    QTest::newRow("another encoding")
+        << QStringLiteral("<meta charset=koi8-r>\u0434")
+        << QStringLiteral("WriteLine [ASCII with character references] <meta charset=koi8-r>\u0434");
+}
+
+void ActionsTest::saveWritesInTheEncodingDeclared()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    for (const auto save : {SaveHtmlPage, SaveSourceText}) {
+        RecordingPlatform platform;
+        RecordedDocument document(platform.calls, text);
+        save(platform, document);
+        QCOMPARE(platform.calls.filter(QStringLiteral("WriteLine")), QStringList{written});
+    }
 }
 
 QTEST_GUILESS_MAIN(ActionsTest)

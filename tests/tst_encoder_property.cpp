@@ -1,9 +1,10 @@
-// The Windows-1252 line encoder over many random strings, with a fixed seed: the bytes are
-// all Windows-1252, line breaks come out as CR LF, and decoding the bytes and resolving the
-// character references gives the text back.
-#include "AnsiEncoder.h"
+// The line encoders over many random strings, with a fixed seed: the bytes are all of the
+// encoding (Windows-1252, UTF-8, ASCII), line breaks come out as CR LF, and decoding the bytes
+// and resolving the character references gives the text back.
+#include "PageEncoders.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace orvak;
@@ -21,12 +22,15 @@ bool unassigned(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 && kHigh[byte - 0x80] == 0;
 }
 
-// Bytes back to text, "&#N;" back to the character N.
-QString decode(const QByteArray& bytes)
+// Bytes back to text by `plain` (Windows-1252's table, or ASCII), "&#N;" back to the
+// character N.
+QString decodeBytes(const QByteArray& bytes, bool ascii)
 {
     QString text;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (ascii && byte >= 0x80)
+            return QStringLiteral("a byte beyond ASCII at %1").arg(i);
         if (byte == '&' && i + 1 < bytes.size() && bytes[i + 1] == '#') {
             const qsizetype end = bytes.indexOf(';', i);
             const char32_t codePoint = bytes.mid(i + 2, end - i - 2).toUInt();
@@ -106,16 +110,43 @@ QString randomPiece(QRandomGenerator& random)
     }
 }
 
+// The bytes back to text: UTF-8 by Qt's decoder, which has no references to resolve.
+QString decode(PageEncoding encoding, const QByteArray& bytes)
+{
+    switch (encoding) {
+    case PageEncoding::Windows1252:
+        return decodeBytes(bytes, false);
+    case PageEncoding::AsciiWithReferences:
+        return decodeBytes(bytes, true);
+    case PageEncoding::Utf8: {
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return utf8(bytes);
+    }
+    }
+    return {};
+}
+
 } // namespace
 
 class EncoderPropertyTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void randomTextsRoundTrip_data();
     void randomTextsRoundTrip();
 };
 
+void EncoderPropertyTest::randomTextsRoundTrip_data()
+{
+    QTest::addColumn<PageEncoding>("encoding");
+    QTest::newRow("Windows-1252") << PageEncoding::Windows1252;
+    QTest::newRow("UTF-8") << PageEncoding::Utf8;
+    QTest::newRow("ASCII with references") << PageEncoding::AsciiWithReferences;
+}
+
 void EncoderPropertyTest::randomTextsRoundTrip()
 {
+    QFETCH(PageEncoding, encoding);
     QRandomGenerator random(20261212);
     for (int round = 0; round < 3000; ++round) {
         QString input;
@@ -123,17 +154,21 @@ void EncoderPropertyTest::randomTextsRoundTrip()
         for (int i = 0; i < length; ++i)
             input += randomPiece(random);
 
-        const QByteArray bytes = encodeAnsiLine(input);
+        const QByteArray bytes = encodeLine(encoding, input);
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
-            QVERIFY2(!unassigned(byte), qPrintable(QString("round %1").arg(round)));
+            if (encoding == PageEncoding::Windows1252)
+                QVERIFY2(!unassigned(byte), qPrintable(QString("round %1").arg(round)));
+            if (encoding == PageEncoding::AsciiWithReferences)
+                QVERIFY2(byte != 0x1B && byte != 0x0E && byte != 0x0F,
+                         qPrintable(QString("round %1: a shift of ISO-2022-JP").arg(round)));
             if (byte == '\r')
                 QVERIFY(i + 1 < bytes.size() && bytes[i + 1] == '\n');
             if (byte == '\n')
                 QVERIFY(i > 0 && bytes[i - 1] == '\r');
         }
         QVERIFY(bytes.endsWith("\r\n"));
-        if (decode(bytes) != expectedText(input)) {
+        if (decode(encoding, bytes) != expectedText(input)) {
             QFAIL(qPrintable(QString("round %1 does not round-trip: %2")
                                  .arg(round)
                                  .arg(QString::fromLatin1(bytes.toHex()))));

@@ -1,14 +1,15 @@
 // Saving through the real platform into a temporary drive: the bytes of the file, the
 // folder found ignoring letter case, and what a failed save leaves behind.
-#include "AnsiEncoder.h"
 #include "DesktopPlatform.h"
 #include "FileSizeLimit.h"
 #include "Names.h"
+#include "PageEncoders.h"
 #include "PlatformError.h"
 #include "TempDataHome.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <array>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +25,8 @@ class SavingTest : public QObject {
 private Q_SLOTS:
     void bytes_data();
     void bytes();
+    void bytesInTheOtherEncodings_data();
+    void bytesInTheOtherEncodings();
     void missingFolderFailsAndCreatesNothing();
     void folderFoundIgnoringCase();
     void twoSpellingsNameOneStorageFolder();
@@ -40,12 +43,14 @@ private Q_SLOTS:
     void refusedWhereItMayNotWrite();
 
 private:
-    static void save(Platform& platform, const QString& target, const QString& text)
+    static void save(Platform& platform, const QString& target, const QString& text,
+                     PageEncoding encoding = PageEncoding::Windows1252)
     {
         platform.OpenForOutput(target);
-        platform.WriteLine(text);
+        platform.WriteLine(text, encoding);
         platform.CloseOutput();
     }
+    static void savesInPieces(PageEncoding encoding);
 };
 
 void SavingTest::bytes_data()
@@ -99,20 +104,70 @@ void SavingTest::bytes_data()
 
 void SavingTest::bytes()
 {
+    savesInPieces(PageEncoding::Windows1252);
+}
+
+void SavingTest::bytesInTheOtherEncodings_data()
+{
+    QTest::addColumn<PageEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const auto utf8 = PageEncoding::Utf8;
+    const auto ascii = PageEncoding::AsciiWithReferences;
+    QTest::newRow("UTF-8, empty") << utf8 << QString() << QByteArray("\r\n");
+    QTest::newRow("UTF-8, every length of sequence")
+        << utf8 << QString::fromUtf16(u"a\u00e9\u20ac\U0001F600")
+        << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n");
+    QTest::newRow("UTF-8, the last of each length")
+        << utf8 << QString::fromUcs4(U"\u007f\u07ff\uffff\U0010FFFF")
+        << QByteArray("\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\r\n");
+    QTest::newRow("UTF-8, line breaks")
+        << utf8 << QString::fromUtf16(u"a\nb\rc\r\nd\u2028e\u2029")
+        << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n\r\n");
+    QTest::newRow("UTF-8, lone surrogates")
+        << utf8 << QString(QChar(0xDC00)) + "x" + QChar(0xD83D)
+        << QByteArray("\xEF\xBF\xBDx\xEF\xBF\xBD\r\n");
+    QTest::newRow("UTF-8, a no-break space and a C1 control as typed")
+        << utf8 << QString::fromUtf16(u"\u00a0\u0080") << QByteArray("\xC2\xA0\xC2\x80\r\n");
+    QTest::newRow("UTF-8, a leading U+FEFF as typed")
+        << utf8 << QString(QChar(0xFEFF)) + "a" << QByteArray("\xEF\xBB\xBF" "a\r\n");
+    QTest::newRow("references, Cyrillic and an emoji")
+        << ascii << QString::fromUtf16(u"\u0434\u00e9 \U0001F600")
+        << QByteArray("&#1076;&#233; &#128512;\r\n");
+    QTest::newRow("references, every character of Windows-1252's upper half too")
+        << ascii << QString::fromUtf16(u"\u20ac\u00a0\u00ff") << QByteArray("&#8364;&#160;&#255;\r\n");
+    QTest::newRow("references, ISO-2022-JP's shifts, other controls as they are")
+        << ascii << QString::fromUtf16(u"\u001b$B\u000e\u000f\t\u0001")
+        << QByteArray("&#27;$B&#14;&#15;\t\x01\r\n");
+    QTest::newRow("references, line breaks and a lone surrogate")
+        << ascii << QString::fromUtf16(u"a\rb\u2029") + QChar(0xD800)
+        << QByteArray("a\r\nb\r\n&#65533;\r\n");
+}
+
+void SavingTest::bytesInTheOtherEncodings()
+{
+    QFETCH(PageEncoding, encoding);
+    savesInPieces(encoding);
+}
+
+// The row's text saved whole, then held in pieces (a text box's text on both sides of its
+// gap), cut at every place, with an empty piece between: the row's bytes each time.
+void SavingTest::savesInPieces(PageEncoding encoding)
+{
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     TempDataHome home;
     QVERIFY(home.makeStorage());
     DesktopPlatform platform{home.mapping()};
-    save(platform, HtmlPageSaveTarget, text);
+    save(platform, HtmlPageSaveTarget, text, encoding);
     QCOMPARE(readAll(home.page()), bytes);
 
-    // Held in pieces (a text box's text on both sides of its gap), cut at every place, with
-    // an empty piece between: the same bytes.
     for (qsizetype cut = 0; cut <= text.size(); ++cut) {
         platform.OpenForOutput(HtmlPageSaveTarget);
         const QStringView whole(text);
-        platform.WriteLineInPieces({whole.first(cut), QStringView(), whole.sliced(cut)});
+        platform.WriteLineInPieces({whole.first(cut), QStringView(), whole.sliced(cut)},
+                                   encoding);
         platform.CloseOutput();
         QVERIFY2(readAll(home.page()) == bytes, qPrintable(QStringLiteral("cut at %1").arg(cut)));
     }
@@ -120,7 +175,7 @@ void SavingTest::bytes()
 
 // A property: a text cut into pieces anywhere, pieces that end in CR or a high surrogate and
 // pieces that start with LF, CR or a low surrogate among them, is written as the text in one
-// piece is. Short random texts of the units that join, with a fixed seed.
+// piece is, in each encoding. Short random texts of the units that join, with a fixed seed.
 void SavingTest::anyCutIntoPiecesWritesTheSameBytes()
 {
     TempDataHome home;
@@ -128,14 +183,14 @@ void SavingTest::anyCutIntoPiecesWritesTheSameBytes()
     DesktopPlatform platform{home.mapping()};
     const char16_t alphabet[] = {u'a', u'\r', u'\n', 0xD83D, 0xDE00, 0x00E9, 0x2028};
     QRandomGenerator random(24);
-    for (int round = 0; round < 80; ++round) {
+    for (int round = 0; round < 240; ++round) {
+        const PageEncoding encoding = std::array{PageEncoding::Windows1252, PageEncoding::Utf8,
+                                                 PageEncoding::AsciiWithReferences}[size_t(round) % 3];
         QString text;
         for (int i = int(random.bounded(1, 13)); i > 0; --i)
             text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
         // The text in one piece, as the encoder writes it (the bytes of a save, tested above).
-        QByteArray whole;
-        appendAnsi(text, whole);
-        whole += "\r\n";
+        const QByteArray whole = encodeLine(encoding, text);
 
         std::vector<QStringView> pieces;
         for (qsizetype at = 0; at < text.size();) {
@@ -144,9 +199,9 @@ void SavingTest::anyCutIntoPiecesWritesTheSameBytes()
             at += length;
         }
         platform.OpenForOutput(HtmlPageSaveTarget);
-        platform.WriteLineInPieces(pieces);
+        platform.WriteLineInPieces(pieces, encoding);
         platform.CloseOutput();
-        QStringList shown;
+        QStringList shown{pageEncodingName(encoding)};
         for (const QStringView piece : pieces)
             shown << piece.toString().toUtf8().toPercentEncoding();
         QVERIFY2(readAll(home.page()) == whole, qPrintable(shown.join(u'|')));

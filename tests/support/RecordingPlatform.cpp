@@ -15,25 +15,25 @@ std::optional<Operation> operationNamed(const QString& name)
     return std::nullopt;
 }
 
-void RecordingPlatform::record(const QString& operation, const QString& arguments)
+void RecordingPlatform::record(const QString& call, std::optional<Operation> operation,
+                               const QString& subject)
 {
-    calls << (arguments.isEmpty() ? operation : operation + QLatin1Char(' ') + arguments);
-    if (!failingOperation || operation != operationName(*failingOperation))
+    calls << call;
+    if (!operation || operation != failingOperation)
         return;
     const SubjectKind kind =
-        *failingOperation == Operation::LaunchCommand ? SubjectKind::CommandLine
-        : *failingOperation == Operation::DeleteFiles ? SubjectKind::Pattern
-        : *failingOperation == Operation::MakeFolder || *failingOperation == Operation::RemoveFolder
+        *operation == Operation::LaunchCommand ? SubjectKind::CommandLine
+        : *operation == Operation::DeleteFiles ? SubjectKind::Pattern
+        : *operation == Operation::MakeFolder || *operation == Operation::RemoveFolder
             ? SubjectKind::Folder
             : SubjectKind::File;
-    throw PlatformError(*failingOperation, kind, arguments, QString(), failureCause,
+    throw PlatformError(*operation, kind, subject, QString(), failureCause,
                         QStringLiteral("made to fail"));
 }
 
 int RecordingPlatform::ShowMessage(const QString& prompt, int flags, const QString& title)
 {
-    record(QStringLiteral("ShowMessage"),
-           QStringLiteral("[%1] %2 | %3").arg(title, QString::number(flags), prompt));
+    record(QStringLiteral("ShowMessage [%1] %2 | %3").arg(title, QString::number(flags), prompt));
     if ((flags & 0x0F) != MB_YESNO)
         return IDOK;
     return answers.isEmpty() ? int(IDYES) : answers.takeFirst();
@@ -41,41 +41,44 @@ int RecordingPlatform::ShowMessage(const QString& prompt, int flags, const QStri
 
 void RecordingPlatform::LaunchCommand(const QString& commandLine, int windowState)
 {
-    record(QStringLiteral("LaunchCommand"),
-           commandLine + QStringLiteral(" | ") + QString::number(windowState));
+    record(QStringLiteral("LaunchCommand ") + commandLine + QStringLiteral(" | ") +
+               QString::number(windowState),
+           Operation::LaunchCommand, commandLine);
 }
 
 void RecordingPlatform::OpenForOutput(const QString& path)
 {
-    record(QStringLiteral("OpenForOutput"), path);
+    record(QStringLiteral("OpenForOutput ") + path, Operation::OpenForOutput, path);
 }
 
-void RecordingPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces)
+void RecordingPlatform::WriteLineInPieces(const std::vector<QStringView>& pieces,
+                                          PageEncoding encoding)
 {
     QString text;
     for (const QStringView piece : pieces)
         text += piece;
-    record(QStringLiteral("WriteLine"), text);
+    record(QStringLiteral("WriteLine [%1] %2").arg(pageEncodingName(encoding), text),
+           Operation::WriteLine);
 }
 
 void RecordingPlatform::CloseOutput()
 {
-    record(QStringLiteral("CloseOutput"));
+    record(QStringLiteral("CloseOutput"), Operation::CloseOutput);
 }
 
 void RecordingPlatform::MakeFolder(const QString& path)
 {
-    record(QStringLiteral("MakeFolder"), path);
+    record(QStringLiteral("MakeFolder ") + path, Operation::MakeFolder, path);
 }
 
 void RecordingPlatform::RemoveFolder(const QString& path)
 {
-    record(QStringLiteral("RemoveFolder"), path);
+    record(QStringLiteral("RemoveFolder ") + path, Operation::RemoveFolder, path);
 }
 
 void RecordingPlatform::DeleteFiles(const QString& pattern)
 {
-    record(QStringLiteral("DeleteFiles"), pattern);
+    record(QStringLiteral("DeleteFiles ") + pattern, Operation::DeleteFiles, pattern);
 }
 
 void RecordingPlatform::EndProgram()
