@@ -5,8 +5,15 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace orvak {
 namespace {
@@ -459,9 +466,10 @@ bool startsWithLowered(const auto& in, std::string_view lower)
 }
 
 // The standard's "prescan a byte stream to determine its encoding", step by step, over
-// whatever the source reads; running out of input ends it.
+// whatever the source reads; running out of input ends it. Without `metas`, the input is known
+// to hold no <meta> that could declare an encoding, and only its start is read.
 template <class Source>
-std::string_view prescan(Source in)
+std::string_view prescan(Source in, bool metas = true)
 {
     const Source start = in;
     if (startsWith(in, {0x3C, 0x00, 0x3F, 0x00, 0x78, 0x00}))
@@ -469,7 +477,7 @@ std::string_view prescan(Source in)
     if (startsWith(in, {0x00, 0x3C, 0x00, 0x3F, 0x00, 0x78}))
         return "UTF-16BE"sv;
     Attribute attribute;
-    for (;;) {
+    while (metas) {
         if (in.at() != '<')
             in.skipToTagOpen();
         if (in.at() < 0)
@@ -517,6 +525,103 @@ std::string_view prescan(Source in)
     return xmlEncoding(start);
 }
 
+constexpr std::u16string_view kCharset = u"charset";
+
+// Whether "charset" in any ASCII letter case starts at `at`, which has its six units after it.
+bool charsetAt(const char16_t* at)
+{
+    for (size_t i = 0; i < kCharset.size(); ++i) {
+        if (at[i] >= 0x80 || lowered(at[i]) != kCharset[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether "charset" in any ASCII letter case stands in the units. Eight places at a time on
+// x86-64: where the first, second and last letters match, the word is checked whole.
+bool charsetIn(const char16_t* units, qsizetype size)
+{
+    constexpr qsizetype kLength = qsizetype(kCharset.size());
+    qsizetype at = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const auto matches = [&](qsizetype offset, char16_t letter) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + offset));
+        return _mm_cmpeq_epi16(_mm_or_si128(v, fold), _mm_set1_epi16(short(letter)));
+    };
+    for (; at + 8 + kLength - 1 <= size; at += 8) {
+        const __m128i candidates =
+            _mm_and_si128(_mm_and_si128(matches(at, u'c'), matches(at + 1, u'h')),
+                          matches(at + kLength - 1, u't'));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(candidates)); mask != 0;
+             mask &= mask - 1) {
+            if (charsetAt(units + at + std::countr_zero(mask) / 2))
+                return true;
+            mask &= mask - 1; // both bytes of the unit
+        }
+    }
+#endif
+    for (; at + kLength <= size; ++at) {
+        if (charsetAt(units + at))
+            return true;
+    }
+    return false;
+}
+
+// Whether "charset" in any ASCII letter case stands anywhere in the text: no <meta> declares
+// an encoding without it. The text is read in parts of a mebibyte; a large one by several
+// threads at once, since one alone reads slower than the memory can give.
+bool mentionsCharset(const std::vector<QStringView>& pieces)
+{
+    constexpr qsizetype kPart = qsizetype(1) << 20;
+    constexpr qsizetype kJoin = qsizetype(kCharset.size()) - 1;
+    std::vector<QStringView> parts;
+    qsizetype total = 0;
+    // Where two parts meet, the units on both sides, read here.
+    char16_t joint[2 * kJoin];
+    qsizetype carried = 0;
+    for (const QStringView piece : pieces) {
+        for (qsizetype at = 0; at < piece.size(); at += kPart)
+            parts.push_back(piece.sliced(at, std::min(kPart, piece.size() - at)));
+        total += piece.size();
+    }
+    for (const QStringView part : parts) {
+        const qsizetype head = std::min(kJoin, part.size());
+        std::copy_n(part.utf16(), head, joint + carried);
+        if (charsetIn(joint, carried + head))
+            return true;
+        if (part.size() >= kJoin) {
+            std::copy_n(part.utf16() + part.size() - kJoin, kJoin, joint);
+            carried = kJoin;
+        } else {
+            // A short part: what is carried grows by it, and keeps its last units.
+            const qsizetype kept = std::min(kJoin, carried + head);
+            std::copy_n(joint + carried + head - kept, kept, joint);
+            carried = kept;
+        }
+    }
+    const unsigned threads =
+        total < 8 * kPart ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<size_t> next = 0;
+    std::atomic<bool> found = false;
+    const auto search = [&] {
+        while (!found) {
+            const size_t i = next++;
+            if (i >= parts.size())
+                return;
+            if (charsetIn(parts[i].utf16(), parts[i].size()))
+                found = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(search);
+    search();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return found;
+}
+
 } // namespace
 
 QLatin1StringView encodingForLabel(QByteArrayView label)
@@ -531,7 +636,7 @@ QLatin1StringView prescanEncoding(QByteArrayView bytes)
 
 QLatin1StringView declaredEncoding(const std::vector<QStringView>& pieces)
 {
-    return latin1(prescan(UnitSource(pieces)));
+    return latin1(prescan(UnitSource(pieces), mentionsCharset(pieces)));
 }
 
 PageEncoding encodingToWrite(const std::vector<QStringView>& pieces)

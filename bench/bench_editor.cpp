@@ -1,10 +1,11 @@
 // In-process benchmarks of the editor on Qt's offscreen platform: the encoder against
 // memcpy, the whole save against write+fsync+rename, pasting into the text box, and typing
 // into a long line and a large text.
-#include "PageEncoders.h"
+#include "DeclaredEncoding.h"
 #include "DesktopPlatform.h"
 #include "HtmlBox.h"
 #include "Names.h"
+#include "PageEncoders.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -125,18 +126,38 @@ void BM_Memcpy(benchmark::State& state)
 
 // The whole save as the program does it: read the box (its pieces), encode, write, flush,
 // rename.
+// A page of `size` units: HTML lines without a declaration (saved in Windows-1252, after the
+// whole text is read for one) or, with `utf8`, declaring UTF-8 on its first line.
+QString page(qsizetype size, bool utf8)
+{
+    const QString declaration = QStringLiteral("<meta charset=\"utf-8\">\n");
+    return utf8 ? declaration + htmlLines(size - declaration.size()) : htmlLines(size);
+}
+
+// The whole save as the program does it, less the notice: read the box (its pieces), find
+// the encoding the page declares, encode, write, flush, rename, flush the folder.
 void BM_Save(benchmark::State& state)
 {
     HtmlBox& box = textBox();
-    setText(box, htmlLines(state.range(0) * kMiB));
+    setText(box, page(state.range(0) * kMiB, state.range(1) == 1));
     DesktopPlatform platform(DriveMapping(dataHome().path() + QStringLiteral("/drive_c")));
     QDir().mkpath(dataHome().path() + QStringLiteral("/drive_c/Program Files/Orvak HTML editor"));
     for (auto _ : state) {
         platform.OpenForOutput(HtmlPageSaveTarget);
-        platform.WriteLineInPieces(box.document().pieces(), PageEncoding::Windows1252);
+        const std::vector<QStringView> pieces = box.document().pieces();
+        platform.WriteLineInPieces(pieces, encodingToWrite(pieces));
         platform.CloseOutput();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+}
+
+// Finding the declaration alone, in a page that has none: the whole text is read.
+void BM_DeclaredEncoding(benchmark::State& state)
+{
+    const QString text = page(state.range(0) * kMiB, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(declaredEncoding({QStringView(text)}).size());
+    state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB * 2);
 }
 
 // Reading the text out of the box, the first step of a save.
@@ -149,12 +170,13 @@ void BM_GetText(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
 }
 
-// The floor: the same bytes written with write(2), fsync and rename; with the second
-// argument 1, the folder flushed after the rename too, as a save that survives a power cut
-// needs.
+// The floor: the same bytes as BM_Save writes (the third argument as its second), written
+// with write(2), fsync and rename; with the second argument 1, the folder flushed after the
+// rename too, as a save that survives a power cut needs.
 void BM_SaveFloor(benchmark::State& state)
 {
-    const QByteArray bytes = encodeLine(PageEncoding::Windows1252, htmlLines(state.range(0) * kMiB));
+    const QString text = page(state.range(0) * kMiB, state.range(2) == 1);
+    const QByteArray bytes = encodeLine(encodingToWrite({QStringView(text)}), text);
     const QByteArray target = (dataHome().path() + QStringLiteral("/floor.html")).toLocal8Bit();
     const QByteArray temporary = target + ".tmp";
     for (auto _ : state) {
@@ -368,10 +390,16 @@ BENCHMARK(BM_ScreenReaderQuestion)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Encode)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Save)
+    ->ArgNames({"MiB", "utf8"})
+    ->ArgsProduct({{1, 10, 64}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_DeclaredEncoding)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetText)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)
-    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"MiB", "folderFlush", "utf8"})
+    ->ArgsProduct({{1, 10, 64}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_Paste)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);

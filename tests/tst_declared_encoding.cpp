@@ -107,6 +107,8 @@ private Q_SLOTS:
     void prescan_data();
     void prescan();
     void onlyTheBytesGivenAreRead();
+    void largeTextsAgreeWithTheBytesPrescan_data();
+    void largeTextsAgreeWithTheBytesPrescan();
     void encodingToWrite_data();
     void encodingToWrite();
     void savedPageReadsAsTyped_data();
@@ -241,6 +243,59 @@ void DeclaredEncodingTest::onlyTheBytesGivenAreRead()
     // Cut inside the declaration: not found.
     const QByteArray cut = QByteArray(1010, ' ') + "<meta charset=utf-8>";
     QCOMPARE(QString(prescanEncoding(QByteArrayView(cut).first(1024))), QString());
+}
+
+// A text is first searched for the word "charset", a mebibyte at a time, by several threads
+// from 8 Mi units on: a declaration anywhere, on either side of those sizes, across a part's
+// edge and in the pieces of typing, is found as the prescan over the same text's bytes finds
+// it.
+void DeclaredEncodingTest::largeTextsAgreeWithTheBytesPrescan_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<qsizetype>("at");
+    QTest::addColumn<QString>("declaration");
+
+    constexpr qsizetype kMi = qsizetype(1) << 20;
+    const QString meta = QStringLiteral("<meta charset=\"utf-8\">");
+    const QString content =
+        QStringLiteral("<meta http-equiv=content-type content='text/html; CharSet=koi8-r'>");
+    for (const qsizetype size : {kMi - 1, kMi + 7, 8 * kMi - 1, 8 * kMi + 100}) {
+        const QString name = QStringLiteral("%1 units, ").arg(size);
+        QTest::newRow(qPrintable(name + "none")) << size << qsizetype(-1) << meta;
+        QTest::newRow(qPrintable(name + "at the start")) << size << qsizetype(0) << meta;
+        QTest::newRow(qPrintable(name + "at the end")) << size << size - meta.size() << meta;
+        // "CharSet" and "charset" from three units before the first part's end.
+        QTest::newRow(qPrintable(name + "in content, across the first part's edge"))
+            << size << kMi - 54 << content;
+        QTest::newRow(qPrintable(name + "charset across the first part's edge"))
+            << size << kMi - 9 << meta;
+    }
+}
+
+void DeclaredEncodingTest::largeTextsAgreeWithTheBytesPrescan()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(qsizetype, at);
+    QFETCH(QString, declaration);
+    const QString line = QStringLiteral("<li class=\"c\"><a href=\"/x\">chars et al</a></li>\n");
+    QString text = line.repeated(size / line.size() + 1).left(size);
+    if (at >= 0)
+        text.replace(at, declaration.size(), declaration);
+    const QByteArray bytes = text.toLatin1();
+    const QString expected = prescanEncoding(bytes);
+    QCOMPARE(QString(declaredEncoding({QStringView(text)})), expected);
+    // The same text as typing leaves it: a few long pieces and many of a few units, one of
+    // them empty, around the declaration.
+    std::vector<QStringView> pieces;
+    const QStringView whole(text);
+    const qsizetype from = std::max<qsizetype>(0, at - 5);
+    const qsizetype to = std::min(whole.size(), from + 40);
+    pieces.push_back(whole.first(from));
+    for (qsizetype i = from; i < to; i += 3)
+        pieces.push_back(whole.sliced(i, std::min<qsizetype>(3, to - i)));
+    pieces.push_back(QStringView());
+    pieces.push_back(whole.sliced(to));
+    QCOMPARE(QString(declaredEncoding(pieces)), expected);
 }
 
 void DeclaredEncodingTest::encodingToWrite_data()
