@@ -347,39 +347,30 @@ void DeclaredEncodingTest::encodingToWrite()
 
 // Each kind of page, with characters that Windows-1252 has, that it lacks, and that no
 // 8-bit code page has, saved by the action through the real platform: the bytes read as a
-// browser reads them give the text as typed.
+// browser reads them give the text as typed. The pages are every row of the prescan's table
+// (its bytes as text, then a body of those characters) and a few more.
 void DeclaredEncodingTest::savedPageReadsAsTyped_data()
 {
-    QTest::addColumn<QString>("text");
-
-    const QString letters = QString::fromUtf16(u"caf\u00e9 \u00a0\u2013\u2019 \u0434\u0430 "
-                                               u"\u05e9\u05dc\u05d5\u05dd \u65e5\u672c "
-                                               u"\u2603 \U0001F600");
-    const QString body = "<p>" + letters + "</p>\n<p>" + letters + "</p>";
-    QTest::newRow("no declaration") << body;
-    QTest::newRow("windows-1252") << "<meta charset=windows-1252>\n" + body;
-    QTest::newRow("latin1 by http-equiv")
-        << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">" + body;
-    QTest::newRow("UTF-8") << "<!DOCTYPE html><meta charset=\"utf-8\">\r\n" + body;
-    QTest::newRow("UTF-8 by http-equiv")
-        << "<meta http-equiv='content-type' content='text/html;charset=utf-8'>" + body;
-    QTest::newRow("UTF-8 by an XML declaration")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html>" + body;
-    QTest::newRow("UTF-16, read as UTF-8") << "<meta charset=\"UTF-16\">" + body;
-    QTest::newRow("UTF-8 past 1024 bytes")
-        << "<head><!--" + repeated(u'\u00e9', 1100) + "-->\n<meta charset=utf-8>" + body;
-    QTest::newRow("windows-1251") << "<meta charset=windows-1251>" + body;
-    QTest::newRow("Shift_JIS") << "<meta charset=Shift_JIS>" + body;
-    QTest::newRow("ISO-2022-JP, with its shift bytes typed")
-        << "<meta charset=iso-2022-jp>\x1b$B\x0e\x0f" + body;
+    prescan_data();
+    const auto page = [](const QString& text) { return text.toUtf8(); };
+    QTest::newRow("UTF-8 past 1024 bytes, after letters beyond ASCII")
+        << page("<head><!--" + repeated(u'\u00e9', 1100) + "-->\n<meta charset=utf-8>") << "";
     QTest::newRow("KOI8-R past 1024 bytes")
-        << "<head>" + repeated(u'\u0434', 1100) + "<meta charset=koi8-r>" + body;
-    QTest::newRow("starting as a byte order mark would") << "\u00ef\u00bb\u00bf" + body;
+        << page("<head>" + repeated(u'\u0434', 1100) + "<meta charset=koi8-r>") << "";
+    QTest::newRow("ISO-2022-JP, with its shift bytes typed")
+        << page("<meta charset=iso-2022-jp>\x1b$B\x0e\x0f") << "";
+    QTest::newRow("starting as a byte order mark would") << page("\u00ef\u00bb\u00bf<p>") << "";
 }
 
 void DeclaredEncodingTest::savedPageReadsAsTyped()
 {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, declared);
+    const QString letters = QString::fromUtf16(u"caf\u00e9 \u00a0\u2013\u2019 \u0434\u0430 "
+                                               u"\u05e9\u05dc\u05d5\u05dd \u65e5\u672c "
+                                               u"\u2603 \U0001F600");
+    const QString text = QString::fromUtf8(bytes) + "\r\n<p>" + letters + "</p>\n<p>" +
+                         letters + "</p>";
     TempDataHome home;
     QVERIFY(home.makeStorage());
     DesktopPlatform platform{home.mapping()};
@@ -387,9 +378,15 @@ void DeclaredEncodingTest::savedPageReadsAsTyped()
     BoxAnswerer notice({QStringLiteral("OK")});
     SaveHtmlPage(platform, document);
     QVERIFY(notice.pending().isEmpty());
+    const QByteArray saved = readAll(home.page());
+    if (declared == u"replacement" || declared.startsWith(u"UTF-16")) {
+        // No bytes show such a page as typed: it keeps the designed format.
+        QCOMPARE(saved, encodeLine(PageEncoding::Windows1252, text));
+        return;
+    }
     QString expected = text;
     expected.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\r\n");
-    QCOMPARE(readAsBrowser(readAll(home.page())), expected + "\r\n");
+    QCOMPARE(readAsBrowser(saved), expected + "\r\n");
 }
 
 QTEST_MAIN(DeclaredEncodingTest)
