@@ -60,6 +60,8 @@ private Q_SLOTS:
     void scrollingToTextLeavesTheCursor();
     void offsetsFallBetweenCharacters_data();
     void offsetsFallBetweenCharacters();
+    void cursorPutFromOutsideIsWhereDownStarts_data();
+    void cursorPutFromOutsideIsWhereDownStarts();
 
 private:
     QAccessibleTextInterface* textFace() const
@@ -353,6 +355,34 @@ void TextBoxAccessibleTest::offsetsFallBetweenCharacters()
     QCOMPARE(shownWithAnchor(*m_box), after);
     press(m_box.get(), "x");
     QCOMPARE(shownWithAnchor(*m_box), typed);
+}
+
+// Down goes on from the column the cursor was put at from outside, not from the one an
+// earlier Down was aiming for.
+void TextBoxAccessibleTest::cursorPutFromOutsideIsWhereDownStarts_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a screen reader's caret") << "caret";
+    QTest::newRow("a screen reader's selection") << "selection";
+    QTest::newRow("the program") << "program";
+}
+
+void TextBoxAccessibleTest::cursorPutFromOutsideIsWhereDownStarts()
+{
+    QFETCH(QString, how);
+    const QString line = QString(50, 'a');
+    load(*m_box, line.left(40) + "|" + line.mid(40) + "\n" + line + "\n" + line);
+    press(m_box.get(), "Down");
+    QCOMPARE(m_box->cursorPosition(), 51 + 40);
+    if (how == u"caret")
+        textFace()->setCursorPosition(51 + 2);
+    else if (how == u"selection")
+        textFace()->setSelection(0, 51 + 5, 51 + 2);
+    else
+        m_box->setCursorPosition(51 + 2);
+    QCOMPARE(m_box->cursorPosition(), 51 + 2);
+    press(m_box.get(), "Down");
+    QCOMPARE(m_box->cursorPosition(), 102 + 2);
 }
 
 QTEST_MAIN(TextBoxAccessibleTest)

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void doubleClickTakesAWholeWord();
+    void doubleClickTakesTheWordUnderThePointer_data();
+    void doubleClickTakesTheWordUnderThePointer();
     void endOfARowWrappedInsideAWord();
     void rightToLeftRowsStandAtTheRightEdge();
     void rowsBreakWhereTheRulesAllow_data();
@@ -80,6 +82,25 @@ void TextBoxUnicodeTest::keys_data()
         << hebrew.left(1) + "|" + hebrew.mid(1) + " abc";
     QTest::newRow("arrows in a left-to-right line with Hebrew")
         << "|abc " + hebrew << right << "a|bc " + hebrew;
+
+    // Word deletes follow the text, whichever way the line runs on screen.
+    const QString shalom = QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD");
+    const QString olam = QString::fromUtf16(u"\u05E2\u05D5\u05DC\u05DD");
+    const QString tov = QString::fromUtf16(u"\u05D8\u05D5\u05D1");
+    const QString rli = QString(QChar(0x2067));
+    const QString pdi = QString(QChar(0x2069));
+    QTest::newRow("Ctrl+Backspace in a right-to-left line takes the word before")
+        << shalom + "| " + olam + " " + tov << QStringList{"Ctrl+Backspace"}
+        << "| " + olam + " " + tov;
+    QTest::newRow("Ctrl+Delete in a right-to-left line takes the word after")
+        << shalom + " |" + olam + " " + tov << QStringList{"Ctrl+Delete"} << shalom + " |" + tov;
+    QTest::newRow("Ctrl+Delete takes an isolate at the line's start with its word")
+        << "|" + rli + shalom + pdi + " " + olam << QStringList{"Ctrl+Delete"} << "|" + olam;
+    QTest::newRow("Ctrl+Backspace takes a word with the marks after it")
+        << "a " + shalom + QChar(0x200F) + pdi + "|" << QStringList{"Ctrl+Backspace"} << "a |";
+    QTest::newRow("Ctrl+Right past an isolate and its word")
+        << "|" + rli + "abc" + pdi + " d" << QStringList{"Ctrl+Right"}
+        << rli + "abc" + pdi + " |d";
 }
 
 void TextBoxUnicodeTest::keys()
@@ -98,6 +119,30 @@ void TextBoxUnicodeTest::doubleClickTakesAWholeWord()
     const int x = 4 + metrics.horizontalAdvance("x ") + metrics.horizontalAdvance(hindi) / 2;
     QTest::mouseDClick(m_box->viewport(), Qt::LeftButton, {}, QPoint(x, 4 + metrics.height() / 2));
     QCOMPARE(m_box->selectedText(), hindi);
+}
+
+// On the right half of a word's last letter, the pointer is nearer the word's end than its
+// start: the word is still the one under it.
+void TextBoxUnicodeTest::doubleClickTakesTheWordUnderThePointer_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("lastLetter");
+    QTest::newRow("Latin") << QString("world") << QString("d");
+    const QString kshatriya = QString::fromUtf16(u"\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");
+    QTest::newRow("Hindi") << kshatriya << QString::fromUtf16(u"\u092F");
+}
+
+void TextBoxUnicodeTest::doubleClickTakesTheWordUnderThePointer()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, lastLetter);
+    m_box->setPlainText("x " + word + " y");
+    const QFontMetricsF metrics(boxFont());
+    const qreal wordEnd = metrics.horizontalAdvance("x " + word);
+    const qreal x = 4 + wordEnd - metrics.horizontalAdvance(lastLetter) / 4;
+    QTest::mouseDClick(m_box->viewport(), Qt::LeftButton, {},
+                       QPoint(int(x), 4 + int(metrics.height() / 2)));
+    QCOMPARE(m_box->selectedText(), word);
 }
 
 void TextBoxUnicodeTest::endOfARowWrappedInsideAWord()

@@ -218,14 +218,16 @@ void HtmlBox::deleteTowards(Move how)
         [&] { return m_document.removeTowards(target(how).position); }); // a selection goes whole
 }
 
+// Word deletes go by the text's order, as Backspace and Delete do, in a right-to-left line
+// too: only the arrows move as the line runs on screen.
 void HtmlBox::deleteWordBack()
 {
-    deleteTowards(Move::WordLeft);
+    deleteTowards(Move::PreviousWord);
 }
 
 void HtmlBox::deleteWordForward()
 {
-    deleteTowards(Move::WordRight);
+    deleteTowards(Move::NextWord);
 }
 
 // Delete removes what shows as one character; Backspace takes back one character as typed
@@ -272,6 +274,9 @@ void HtmlBox::setCursorPlace(Place place, bool keepAnchor)
 void HtmlBox::select(qsizetype anchor, Place place)
 {
     const TextRows::Rows before = selectionRows();
+    // Up and Down go on from the column the cursor is now at, wherever it was put (by a
+    // screen reader, an input method, the program); move() keeps the goal through its own.
+    m_goalX = -1;
     m_document.select(anchor, place);
     reflectMove(before);
 }
@@ -456,8 +461,10 @@ Place HtmlBox::target(Move how)
                      ? 2
                      : std::min<qsizetype>(at, 1))};
     case Move::WordLeft:
+    case Move::PreviousWord:
         return {at == lineStart ? std::max<qsizetype>(0, at - 1) : boundaries.previousWord(at)};
     case Move::WordRight:
+    case Move::NextWord:
         return {at == lineEnd ? std::min(text.size(), at + 1) : boundaries.nextWord(at)};
     case Move::Up:
     case Move::Down:

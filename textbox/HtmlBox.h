@@ -107,11 +107,15 @@ protected:
 private:
     static constexpr int kMargin = 4; // around the text, inside the viewport
 
+    // Where a key takes the cursor. Left, Right and the word moves by them follow the line's
+    // direction on screen; the others go by the text's order.
     enum class Move {
         Left,
         Right,
         WordLeft,
         WordRight,
+        PreviousWord,
+        NextWord,
         Up,
         Down,
         RowStart,

@@ -123,7 +123,9 @@ void HtmlBox::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
-    const auto [from, to] = wordAt(placeAt(point).position);
+    // The word of the character under the pointer, not of the caret place nearest to it,
+    // which on a word's last letter is the word's end.
+    const auto [from, to] = wordAt(placeAt(point, true).position);
     select(from, {to});
     m_selectBy = SelectBy::Word;
     m_selectedUnit = {from, to};

@@ -115,31 +115,53 @@ TextBoundaries::Run TextBoundaries::runAround(qsizetype at, bool before) const
 {
     return m_words.around(at, [&](const Window& window) -> std::optional<Run> {
         const std::vector<qsizetype>& found = window.boundaries;
-        const auto kindOf = [&](size_t segment) {
+        // Invisible format characters (the bidirectional isolates, embeddings and marks, a
+        // zero-width space) count for nothing: a segment of them alone goes with the run
+        // beside it, and white space with them is white space.
+        enum class Segment { Word, Space, Other, Format };
+        const auto segmentKind = [&](size_t segment) {
             if (window.startsItem[segment])
-                return Kind::Word;
+                return Segment::Word;
+            bool space = false;
             for (qsizetype i = found[segment]; i < found[segment + 1]; ++i) {
-                if (!m_text.at(i).isSpace())
-                    return Kind::Other;
+                const QChar unit = m_text.at(i);
+                if (unit.isSpace())
+                    space = true;
+                else if (unit.category() != QChar::Other_Format)
+                    return Segment::Other;
             }
-            return Kind::Space;
+            return space ? Segment::Space : Segment::Format;
         };
-        // The segment that holds the place asked about.
+        const size_t count = found.size() - 1;
+        // The segment that holds the place asked about; a format segment's neighbour on the
+        // side asked about, where it has one.
         const qsizetype probe = before ? at - 1 : at;
         size_t segment =
             size_t(std::upper_bound(found.begin(), found.end(), probe) - found.begin()) - 1;
-        segment = std::min(segment, found.size() - 2);
-        const Kind kind = kindOf(segment);
-        // Runs of white space and of other characters are taken together; words one by one.
+        segment = std::min(segment, count - 1);
+        if (segmentKind(segment) == Segment::Format) {
+            if (before && segment > 0)
+                --segment;
+            else if (!before && segment + 1 < count)
+                ++segment;
+        }
+        const Segment kind = segmentKind(segment);
+        // Runs of white space and of other characters are taken together, words one by one,
+        // each with the format characters at its edges.
+        const auto joins = [&](size_t other) {
+            const Segment otherKind = segmentKind(other);
+            return otherKind == Segment::Format || (kind != Segment::Word && otherKind == kind);
+        };
         size_t first = segment;
         size_t last = segment;
-        if (kind != Kind::Word) {
-            while (first > 0 && kindOf(first - 1) == kind)
-                --first;
-            while (last + 2 < found.size() && kindOf(last + 1) == kind)
-                ++last;
-        }
-        const Run run{found[first], found[last + 1], kind};
+        while (first > 0 && joins(first - 1))
+            --first;
+        while (last + 1 < count && joins(last + 1))
+            ++last;
+        const Kind runKind = kind == Segment::Word    ? Kind::Word
+                             : kind == Segment::Space ? Kind::Space
+                                                      : Kind::Other;
+        const Run run{found[first], found[last + 1], runKind};
         // A run whose ends the window's edges may have decided may go on past them.
         if (window.trusted(run.start) && window.trusted(run.end))
             return run;
