@@ -262,6 +262,23 @@ void TextBoxUnicodeTest::rowsAreFilledAsQtsOwnBoxFillsThem_data()
             hindi + " ")
                .repeated(12);
     QTest::newRow("Latin words") << QString("lorem ipsum dolor sit amet ").repeated(20);
+    QTest::newRow("Arabic without vowel marks")
+        << QString::fromUtf16(u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 \u0641\u064A "
+                              u"\u0627\u0644\u0628\u064A\u062A ")
+               .repeated(12);
+    QTest::newRow("tags and Arabic")
+        << QString::fromUtf16(u"<p dir=\"rtl\">\u0645\u0631\u062D\u0628\u0627 <b>\u0628\u0627\u0644"
+                              u"\u0639\u0627\u0644\u0645</b> 2027</p> ")
+               .repeated(8);
+    QTest::newRow("words joined by soft hyphens")
+        << QString::fromUtf16(u"hy\u00ADphen\u00ADa\u00ADtion ").repeated(30);
+    QTest::newRow("Bengali conjuncts")
+        << QString::fromUtf16(u"\u0995\u09CD\u09B7\u09AE\u09BE \u09B8\u09CD\u09AC\u09BE\u09A7"
+                              u"\u09C0\u09A8\u09A4\u09BE ")
+               .repeated(16);
+    QTest::newRow("numbers after spaces") << QString("x 2027 <b> a 123, 456 b ").repeated(24);
+    QTest::newRow("Hebrew and markup")
+        << QString::fromUtf16(u"<li>\u05E9\u05DC\u05D5\u05DD, world (123)</li> ").repeated(12);
 }
 
 void TextBoxUnicodeTest::rowsAreFilledAsQtsOwnBoxFillsThem()

@@ -31,14 +31,26 @@ public:
     explicit Advances(const QFont& font);
     const QFont& font() const { return m_font; }
 
-    // The width of one character of the basic plane standing alone.
+    // The width of one character of the basic plane standing alone: none for the invisible
+    // format characters, which draw nothing inside a row (a soft hyphen shows its hyphen only
+    // where it ends one).
     double of(QChar ch) const
     {
         float& known = m_bmp[ch.unicode()];
         if (known < 0)
-            known = float(m_metrics.horizontalAdvance(ch));
+            known = drawsNothing(ch) ? 0.0f : float(m_metrics.horizontalAdvance(ch));
         return known;
     }
+    static bool drawsNothing(QChar ch)
+    {
+        const char16_t unit = ch.unicode();
+        return unit == 0x00AD || unit == 0x061C || unit == 0x180E ||
+               (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x202A && unit <= 0x202E) ||
+               (unit >= 0x2060 && unit <= 0x2064) || (unit >= 0x2066 && unit <= 0x2069) ||
+               unit == 0xFEFF;
+    }
+    // The width of the hyphen a soft hyphen shows at the end of a row.
+    double hyphen() const { return of(QChar(u'-')); }
     // Whether the font has the character: a row of such characters is as wide as their
     // widths added up. Others come from fallback fonts, whose shaping and spaces differ.
     bool inFont(QChar ch) const

@@ -83,7 +83,8 @@ void HtmlBox::relayout()
     m_painter.setFont(font());
     m_rows.setRowsShown(visibleRows() + 1); // the last one perhaps in part
     m_painter.setRowsShown(visibleRows() + 1);
-    m_rows.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin - 1);
+    // As wide as QPlainTextEdit's rows: the viewport less the margin on either side.
+    m_rows.setLayout(&m_painter.advances(), viewport()->width() - 2 * kMargin);
     m_rows.takeChanged(); // all of them
     changed();
     tellInputMethod();

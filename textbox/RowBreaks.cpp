@@ -44,6 +44,28 @@ bool hangs(QChar ch)
     return ch == u' ' || ch == u'\t';
 }
 
+// Scripts whose letters take another form beside one another: each is as wide as its row
+// shapes it, not as it stands alone.
+bool joinsItsNeighbours(QChar ch)
+{
+    switch (ch.script()) {
+    case QChar::Script_Arabic:
+    case QChar::Script_Syriac:
+    case QChar::Script_Nko:
+    case QChar::Script_Mongolian:
+    case QChar::Script_Mandaic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// White space after which Qt breaks a row, whatever else the rules say.
+bool breaksAfter(QChar ch)
+{
+    return ch.isSpace() && ch.decompositionTag() != QChar::NoBreak;
+}
+
 } // namespace
 
 // Boundaries of one kind over a stretch of the text, found with Qt's Unicode rules a piece at
@@ -161,6 +183,7 @@ RowBreaks::End RowBreaks::wrap(qsizetype from, qsizetype end, std::vector<qsizet
     const auto endRow = [&](qsizetype breakAt) {
         if (shaped)
             breakAt = fitted(rowStart, breakAt);
+        breakAt = roomForHyphen(rowStart, breakAt, shaped);
         starts->push_back(breakAt);
         rowStart = breakAt;
         if (old && breakAt > old->settled && breakAt <= old->realUntil) {
@@ -205,10 +228,10 @@ RowBreaks::End RowBreaks::wrap(qsizetype from, qsizetype end, std::vector<qsizet
         }
         double after = x;
         const qsizetype next = advance(at, &after);
-        const bool plain =
-            next == at + 1 && (standsAlone(text.at(at)) || m_advances->inFont(text.at(at)));
+        const bool plain = next == at + 1 && !joinsItsNeighbours(text.at(at)) &&
+                           (standsAlone(text.at(at)) || m_advances->inFont(text.at(at)));
         if (after > m_width && at > rowStart) {
-            const qsizetype breakAt = m_lines->last(rowStart, at);
+            const qsizetype breakAt = lastBreak(rowStart, at);
             if (shaped || !plain) {
                 // Joining and stacking scripts take less room shaped than their clusters
                 // added up: the row as shaped decides how far it goes, a place to break at
@@ -235,7 +258,8 @@ RowBreaks::End RowBreaks::wrap(qsizetype from, qsizetype end, std::vector<qsizet
             shaped = false;
             for (qsizetype k = rowStart; k < at;) {
                 const qsizetype following = advance(k, &x);
-                shaped = shaped || following != k + 1 || !m_advances->inFont(text.at(k));
+                shaped = shaped || following != k + 1 || !m_advances->inFont(text.at(k)) ||
+                         joinsItsNeighbours(text.at(k));
                 k = following;
             }
             at = std::max(at, rowStart);
@@ -288,12 +312,12 @@ qsizetype RowBreaks::furthestFitting(qsizetype rowStart, qsizetype fits, qsizety
     };
     // The row as far as it is known to fit, then a piece at a time while they fit.
     for (qsizetype from = rowStart; from < fits;) {
-        const qsizetype next = std::min(fits, m_lines->next(from));
+        const qsizetype next = std::min(fits, nextBreak(from));
         add(from, next);
         from = next;
     }
     for (qsizetype from = fits; from < end;) {
-        const qsizetype next = std::min(end, m_lines->next(from));
+        const qsizetype next = std::min(end, nextBreak(from));
         if (!add(from, next))
             break;
         fits = next;
@@ -306,7 +330,7 @@ qsizetype RowBreaks::fitted(qsizetype rowStart, qsizetype breakAt)
 {
     const qsizetype first = m_clusters->next(rowStart);
     while (breakAt > first && shapedWidth(rowStart, breakAt) > m_width) {
-        const qsizetype earlier = m_lines->last(rowStart, breakAt - 1);
+        const qsizetype earlier = lastBreak(rowStart, breakAt - 1);
         if (earlier > rowStart) {
             breakAt = earlier;
         } else {
@@ -320,4 +344,59 @@ qsizetype RowBreaks::fitted(qsizetype rowStart, qsizetype breakAt)
     return std::max(breakAt, first);
 }
 
+qsizetype RowBreaks::lastBreak(qsizetype from, qsizetype at)
+{
+    const qsizetype byRules = m_lines->last(from, at);
+    for (qsizetype p = at; p > byRules && p > from; --p) {
+        if (breaksAfter(m_text.at(p - 1)) && !breaksAfter(m_text.at(p)))
+            return p;
+    }
+    return byRules;
+}
+
+qsizetype RowBreaks::nextBreak(qsizetype from)
+{
+    const qsizetype byRules = m_lines->next(from);
+    for (qsizetype p = from + 1; p < byRules; ++p) {
+        if (breaksAfter(m_text.at(p - 1)) && !breaksAfter(m_text.at(p)))
+            return p;
+    }
+    return byRules;
+}
+
+double RowBreaks::plainWidth(qsizetype rowStart, qsizetype end)
+{
+    QString scratch;
+    const double tab = m_advances->tabStop();
+    double x = 0;
+    for (qsizetype at = rowStart; at < end;) {
+        const QChar ch = m_text.at(at);
+        if (ch == u'\t') {
+            x = (std::floor(x / tab) + 1) * tab;
+            ++at;
+            continue;
+        }
+        const qsizetype next = standsAlone(ch) ? at + 1 : m_clusters->next(at);
+        x += next == at + 1 ? m_advances->of(ch) : m_advances->of(m_text.view(at, next - at, &scratch));
+        at = next;
+    }
+    return x;
+}
+
+qsizetype RowBreaks::roomForHyphen(qsizetype rowStart, qsizetype breakAt, bool shaped)
+{
+    while (breakAt > rowStart + 1 && m_text.at(breakAt - 1) == QChar(0x00AD)) {
+        const double width =
+            shaped ? shapedWidth(rowStart, breakAt) : plainWidth(rowStart, breakAt);
+        if (width + m_advances->hyphen() <= m_width)
+            break;
+        const qsizetype earlier = lastBreak(rowStart, breakAt - 1);
+        if (earlier <= rowStart)
+            break;
+        breakAt = earlier;
+    }
+    return breakAt;
+}
+
 } // namespace orvak
+

@@ -68,6 +68,16 @@ private:
     // The furthest place to break at which the row from `rowStart`, shaped, still fits;
     // `fits` (a place known to fit) when there is none further, `end` at most.
     qsizetype furthestFitting(qsizetype rowStart, qsizetype fits, qsizetype end);
+    // Places to break at: those of Unicode's rules, and, as Qt lays out a line, after every
+    // run of white space other than the no-break spaces. The last in (from, at], `from` when
+    // there is none; the first after `from`.
+    qsizetype lastBreak(qsizetype from, qsizetype at);
+    qsizetype nextBreak(qsizetype from);
+    // A row that ends in a soft hyphen shows a hyphen there: it ends at an earlier place to
+    // break at when the hyphen would not fit.
+    qsizetype roomForHyphen(qsizetype rowStart, qsizetype breakAt, bool shaped);
+    // The width of text[rowStart, end), its characters added up.
+    double plainWidth(qsizetype rowStart, qsizetype end);
 
     const TextStore& m_text;
     const Advances* m_advances;
