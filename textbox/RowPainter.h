@@ -82,9 +82,51 @@ public:
                   bool caretShown);
 
 private:
+    // A row of a line whose characters run both ways, drawn from a stretch of its line laid
+    // out as one (the whole line, or for a very long one the text around the row): there
+    // each character stands where the levels of the line put it, and the row's characters
+    // in the order they stand in there are its order by UAX #9 (the reordering of a row by
+    // its levels keeps the order of the line's). Its clusters are cut out of the stretch in
+    // blocks that stand together there, and set side by side; the white space that ends the
+    // row goes to its end, as UAX #9 L1 puts it.
+    struct Ordered {
+        std::shared_ptr<const QTextLayout> stretch;
+        qsizetype stretchStart = 0; // in the text
+        struct Cluster {
+            qsizetype start;    // in the text
+            double from, to;    // in the stretch's line
+            double x;           // in the row: where `from` is drawn
+            bool rightToLeft;   // its glyphs run right to left
+        };
+        std::vector<Cluster> clusters; // in the text's order
+        struct Block {
+            double from, to; // in the stretch's line
+            double x;        // in the row
+        };
+        std::vector<Block> blocks; // left to right
+        qsizetype textEnd = 0;     // where the white space that ends the row starts
+        double left = 0, right = 0; // the edges of the row's text in the row
+        bool rightToLeft = false;
+    };
+    struct Laid {
+        LineRow row;
+        std::shared_ptr<const QTextLayout> layout;
+        std::shared_ptr<const Ordered> ordered; // for a row of a line that runs both ways
+    };
     // The row as laid out, the composition in it: kept for the next use.
-    std::shared_ptr<const QTextLayout> layoutOf(LineRow row);
+    Laid layoutOf(LineRow row);
     std::unique_ptr<QTextLayout> layOut(LineRow row);
+    // Whether a line needs its rows in the line's order: it holds right-to-left characters
+    // (or numbers that read as Arabic ones, or controls that may turn the direction), and no
+    // tab, whose width depends on where it stands in the row.
+    bool runsBothWays(int line);
+    std::shared_ptr<const Ordered> order(LineRow row);
+    // Where a place stands in an ordered row; the place at x in it.
+    double xIn(const Ordered& ordered, qsizetype position, qsizetype rowEnd) const;
+    qsizetype positionIn(const Ordered& ordered, double x, qsizetype rowStart, qsizetype rowEnd,
+                         bool onCharacter) const;
+    void paintOrdered(QPainter& painter, LineRow row, const Ordered& ordered, QPointF topLeft,
+                      const QPalette& palette, bool caretShown);
     // Where the input method's text goes in that row, or -1.
     int preeditOffset(LineRow row);
     // Where a position of the row stands in its layout: past the input method's text, or
@@ -101,10 +143,6 @@ private:
 
     // Rows laid out, newest last, and what they were laid out for: the text and its layout,
     // the font and the composition, and the cursor where the composition shows.
-    struct Laid {
-        LineRow row;
-        std::shared_ptr<const QTextLayout> layout;
-    };
     struct LaidFor {
         quint64 revision = 0;
         quint64 look = 0;
@@ -123,6 +161,15 @@ private:
         bool rightToLeft = false;
     };
     mutable Direction m_direction;
+    // Which line last asked runs both ways, while the text is as it was.
+    Direction m_bothWays;
+    // The stretch of a line last laid out for its ordered rows.
+    struct Stretch {
+        qsizetype start = -1;
+        qsizetype end = -1;
+        std::shared_ptr<const QTextLayout> layout;
+    };
+    Stretch m_stretch;
 };
 
 } // namespace orvak
