@@ -301,7 +301,8 @@ void BM_TypeInLargeText(benchmark::State& state)
 }
 
 // One line of the first argument's KiB in a script whose letters join or stack, in a
-// fallback font: Arabic with its vowel marks (second argument 0), or Thai (1).
+// fallback font: Arabic with its vowel marks (second argument 0), Thai (1), or markup with
+// Hebrew, Latin and numbers, which runs both ways (2).
 void BM_TypeInScriptLine(benchmark::State& state)
 {
     const QString arabic = QString::fromUtf16(u"\u0645\u064E\u0631\u0652\u062D\u064E\u0628"
@@ -309,7 +310,9 @@ void BM_TypeInScriptLine(benchmark::State& state)
                                               u"\u0652 \u0641\u0650\u064A ");
     const QString thai = QString::fromUtf16(u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 "
                                             u"\u0E01\u0E38 \u0E1B\u0E39\u0E48 ");
-    const QString& piece = state.range(1) == 0 ? arabic : thai;
+    const QString mixed =
+        QString::fromUtf16(u"<li>\u05E9\u05DC\u05D5\u05DD, world (123) \u05E2\u05D5\u05DC\u05DD</li> ");
+    const QString& piece = state.range(1) == 0 ? arabic : state.range(1) == 1 ? thai : mixed;
     QString line = piece.repeated(state.range(0) * 1024 / piece.size() + 1);
     line.truncate(state.range(0) * 1024);
     pressing(state, line, line.size() / 2, {Qt::Key_A}, paceOf(state));
@@ -416,8 +419,8 @@ BENCHMARK(BM_TypeInLargeText)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInScriptLine)
-    ->ArgNames({"KiB", "arabic0_thai1", "typist"})
-    ->ArgsProduct({{1, 1024}, {0, 1}, {0, 1}})
+    ->ArgNames({"KiB", "arabic0_thai1_mixed2", "typist"})
+    ->ArgsProduct({{1, 1024, 100 * 1024}, {0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

@@ -150,7 +150,6 @@ RowPainter::Laid RowPainter::layoutOf(LineRow row)
                       composing && m_document.cursorPlace().upstream};
     if (now != m_laidFor) {
         m_laid.clear();
-        m_stretch = {};
         m_laidFor = now;
     }
     const auto known = std::find_if(m_laid.rbegin(), m_laid.rend(),
@@ -160,8 +159,9 @@ RowPainter::Laid RowPainter::layoutOf(LineRow row)
     if (m_laid.size() >= m_laidKept)
         m_laid.erase(m_laid.begin(), m_laid.end() - qsizetype(m_laidKept - 1));
     // While the input method composes in a row, the row is laid out on its own, the
-    // composition in it.
-    m_laid.push_back({row, layOut(row), preeditOffset(row) < 0 ? order(row) : nullptr});
+    // composition in it; so is a row of a line that reads one way.
+    std::shared_ptr<const Ordered> ordered = preeditOffset(row) < 0 ? order(row) : nullptr;
+    m_laid.push_back({row, ordered ? nullptr : layOut(row), std::move(ordered)});
     return m_laid.back();
 }
 
@@ -173,97 +173,103 @@ std::shared_ptr<const RowPainter::Ordered> RowPainter::order(LineRow row)
     const qsizetype lineEnd = m_rows.lineEnd(row.line);
     if (start == end)
         return nullptr;
-    // The stretch laid out: the whole line, or for a very long one the parts of kAround
-    // units around the row's, so that the rows near one another share one.
-    constexpr qsizetype kWholeLine = 16384;
-    constexpr qsizetype kAround = 4096;
+    // In a line that reads left to right, a row without a character that could turn the
+    // direction reads left to right as it stands (its levels are even): most rows of HTML.
+    QString rowScratch;
+    if (!lineIsRightToLeft(row.line) &&
+        !mayRunBothWays(m_document.text().view(start, end - start, &rowScratch)))
+        return nullptr;
+    // The stretch laid out: the whole line, or for a longer one its rows in groups of
+    // kGroup with kContext rows on either side, so that the rows of a group share one and
+    // an edit leaves the groups after it as they were, only moved.
+    constexpr qsizetype kWholeLine = 4096;
+    constexpr int kGroup = 8;
+    constexpr int kContext = 4;
     qsizetype from = lineStart;
     qsizetype to = lineEnd;
     if (lineEnd - lineStart > kWholeLine) {
-        const qsizetype part = (start - lineStart) / kAround;
-        from = lineStart + std::max<qsizetype>(0, part - 1) * kAround;
-        to = std::max(end, std::min(lineEnd, lineStart + (part + 2) * kAround));
+        const int group = row.rowInLine / kGroup;
+        const int first = std::max(0, group * kGroup - kContext);
+        const int last = std::min(m_rows.rowsIn(row.line) - 1, (group + 1) * kGroup - 1 + kContext);
+        from = m_rows.rowStart(row.line, first);
+        to = std::max(end, m_rows.rowEnd(row.line, last));
     }
-    if (m_stretch.start != from || m_stretch.end != to) {
-        QString scratch;
-        const QStringView text = m_document.text().view(from, to - from, &scratch);
-        m_stretch = {from, to, nullptr};
+    if (m_stretchesLook != m_look) {
+        m_stretches.clear();
+        m_stretchesLook = m_look;
+    }
+    QString scratch;
+    const QStringView text = m_document.text().view(from, to - from, &scratch);
+    const bool rightToLeft = lineIsRightToLeft(row.line);
+    auto known = std::find_if(m_stretches.rbegin(), m_stretches.rend(), [&](const Stretch& stretch) {
+        return stretch.rightToLeft == rightToLeft && QStringView(stretch.text) == text;
+    });
+    std::shared_ptr<const QTextLayout> layout;
+    if (known != m_stretches.rend()) {
+        layout = known->layout;
+    } else {
+        if (m_stretches.size() >= kStretchesKept)
+            m_stretches.erase(m_stretches.begin());
         if (mayRunBothWays(text)) {
-            auto layout = std::make_shared<QTextLayout>(text.toString(), m_textFont);
+            auto made = std::make_shared<QTextLayout>(text.toString(), m_textFont);
             QTextOption option;
             option.setWrapMode(QTextOption::NoWrap);
             option.setTabStopDistance(m_advances->tabStop());
-            option.setTextDirection(lineIsRightToLeft(row.line) ? Qt::RightToLeft
-                                                                : Qt::LeftToRight);
+            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-            layout->setTextOption(option);
-            layout->setCacheEnabled(true);
-            layout->beginLayout();
-            layout->createLine().setLineWidth(1e6);
-            layout->endLayout();
-            m_stretch.layout = std::move(layout);
+            made->setTextOption(option);
+            made->setCacheEnabled(true);
+            made->beginLayout();
+            made->createLine().setLineWidth(1e6);
+            made->endLayout();
+            layout = std::move(made);
         }
+        m_stretches.push_back({text.toString(), rightToLeft, layout});
     }
-    if (!m_stretch.layout)
+    if (!layout)
         return nullptr;
 
     auto ordered = std::make_shared<Ordered>();
-    ordered->stretch = m_stretch.layout;
+    ordered->stretch = layout;
     ordered->stretchStart = from;
-    ordered->rightToLeft = lineIsRightToLeft(row.line);
-    const QTextLayout& stretch = *m_stretch.layout;
-    const QTextLine line = stretch.lineAt(0);
-    const TextStore& text = m_document.text();
+    ordered->start = start;
+    ordered->end = end;
+    ordered->rightToLeft = rightToLeft;
+    const TextStore& store = m_document.text();
     qsizetype textEnd = end;
-    while (textEnd > start && hangs(text.at(textEnd - 1)))
+    while (textEnd > start && hangs(store.at(textEnd - 1)))
         --textEnd;
     ordered->textEnd = textEnd;
-    // Each cluster's box in the stretch, from the glyphs drawn for it; one that draws none
-    // (a format character) stands where the cursor before it would.
-    for (qsizetype at = start; at < end;) {
-        const int inStretch = int(at - from);
-        const qsizetype next =
-            std::min(end, from + stretch.nextCursorPosition(inStretch, QTextLayout::SkipCharacters));
-        double low = std::numeric_limits<double>::max();
-        double high = -low;
-        bool back = ordered->rightToLeft;
-        for (const QGlyphRun& run : line.glyphRuns(inStretch, int(next - at))) {
-            back = run.isRightToLeft();
+    // The row's glyphs as they stand in the stretch, in the runs Qt draws them in, gathered
+    // into blocks of those that stand side by side.
+    std::vector<std::pair<double, double>> spans;
+    std::vector<double> runStarts;
+    if (textEnd > start) {
+        const QTextLine line = layout->lineAt(0);
+        ordered->runs = line.glyphRuns(int(start - from), int(textEnd - start));
+        for (const QGlyphRun& run : ordered->runs) {
             const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            const QList<QPointF> advances =
+                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            double first = std::numeric_limits<double>::max();
             for (qsizetype k = 0; k < positions.size(); ++k) {
-                low = std::min(low, positions[k].x());
-                high = std::max(high, positions[k].x() + advances.value(k).x());
+                spans.push_back({positions[k].x(), positions[k].x() + advances.value(k).x()});
+                first = std::min(first, positions[k].x());
             }
+            runStarts.push_back(first);
         }
-        if (low > high)
-            low = high = line.cursorToX(inStretch);
-        ordered->clusters.push_back({at, low, high, 0, back});
-        at = next;
     }
-    // The text's clusters left to right as they stand in the stretch, in blocks of those
-    // that stand side by side there; the row right-aligned when it reads right to left.
-    std::vector<size_t> byX;
-    for (size_t i = 0; i < ordered->clusters.size(); ++i) {
-        if (ordered->clusters[i].start < textEnd)
-            byX.push_back(i);
-    }
-    std::stable_sort(byX.begin(), byX.end(), [&](size_t a, size_t b) {
-        return ordered->clusters[a].from < ordered->clusters[b].from;
-    });
+    std::sort(spans.begin(), spans.end());
     double width = 0;
-    for (const size_t i : byX) {
-        const Ordered::Cluster& cluster = ordered->clusters[i];
-        if (ordered->blocks.empty() || cluster.from > ordered->blocks.back().to + 0.01) {
-            if (!ordered->blocks.empty())
-                width += ordered->blocks.back().to - ordered->blocks.back().from;
-            ordered->blocks.push_back({cluster.from, cluster.to, 0});
-        } else {
-            ordered->blocks.back().to = std::max(ordered->blocks.back().to, cluster.to);
+    for (const auto& [left, right] : spans) {
+        if (!ordered->blocks.empty() && left <= ordered->blocks.back().to + 0.01) {
+            ordered->blocks.back().to = std::max(ordered->blocks.back().to, right);
+            continue;
         }
+        ordered->blocks.push_back({left, right, 0});
     }
-    if (!ordered->blocks.empty())
-        width += ordered->blocks.back().to - ordered->blocks.back().from;
+    for (const Ordered::Block& block : ordered->blocks)
+        width += block.to - block.from;
     ordered->left = ordered->rightToLeft ? std::max(0.0, m_rows.width() - width) : 0.0;
     ordered->right = ordered->left + width;
     double x = ordered->left;
@@ -271,91 +277,145 @@ std::shared_ptr<const RowPainter::Ordered> RowPainter::order(LineRow row)
         block.x = x;
         x += block.to - block.from;
     }
-    for (const size_t i : byX) {
-        Ordered::Cluster& cluster = ordered->clusters[i];
-        const auto block = std::find_if(ordered->blocks.begin(), ordered->blocks.end(),
-                                        [&](const Ordered::Block& b) {
-                                            return cluster.from >= b.from - 0.01 &&
-                                                   cluster.from <= b.to + 0.01;
-                                        });
-        cluster.x = block->x + (cluster.from - block->from);
-    }
-    // The white space that ends the row, past its end in the line's direction.
-    double spaces = 0;
-    for (Ordered::Cluster& cluster : ordered->clusters) {
-        if (cluster.start < textEnd)
-            continue;
-        const double w = cluster.to - cluster.from;
-        cluster.x = ordered->rightToLeft ? ordered->left - spaces - w : ordered->right + spaces;
-        spaces += w;
+    // A run of glyphs stands together in the stretch: within one block.
+    for (const double first : runStarts) {
+        double shift = 0;
+        for (const Ordered::Block& block : ordered->blocks) {
+            if (first >= block.from - 0.01 && first <= block.to + 0.01) {
+                shift = block.x - block.from;
+                break;
+            }
+        }
+        ordered->shifts.push_back(shift);
     }
     return ordered;
 }
 
-double RowPainter::xIn(const Ordered& ordered, qsizetype position, qsizetype rowEnd) const
+qsizetype RowPainter::clusterStart(const Ordered& ordered, qsizetype at) const
 {
-    const std::vector<Ordered::Cluster>& clusters = ordered.clusters;
-    if (clusters.empty() || position <= clusters.front().start)
+    const int inStretch = int(at - ordered.stretchStart);
+    if (ordered.stretch->isValidCursorPosition(inStretch))
+        return at;
+    return std::max(ordered.start,
+                    ordered.stretchStart + ordered.stretch->previousCursorPosition(inStretch));
+}
+
+qsizetype RowPainter::clusterEnd(const Ordered& ordered, qsizetype cluster) const
+{
+    return std::min(ordered.end, ordered.stretchStart +
+                                     ordered.stretch->nextCursorPosition(
+                                         int(cluster - ordered.stretchStart)));
+}
+
+RowPainter::ClusterBox RowPainter::boxOf(const Ordered& ordered, qsizetype cluster) const
+{
+    const QTextLine line = ordered.stretch->lineAt(0);
+    const int inStretch = int(cluster - ordered.stretchStart);
+    double low = std::numeric_limits<double>::max();
+    double high = -low;
+    bool back = ordered.rightToLeft;
+    for (const QGlyphRun& run :
+         line.glyphRuns(inStretch, int(clusterEnd(ordered, cluster) - cluster))) {
+        back = run.isRightToLeft();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype k = 0; k < positions.size(); ++k) {
+            low = std::min(low, positions[k].x());
+            high = std::max(high, positions[k].x() + advances.value(k).x());
+        }
+    }
+    if (low > high)
+        low = high = line.cursorToX(inStretch);
+    // Into the row, through the block it stands in (or the nearest one).
+    const std::vector<Ordered::Block>& blocks = ordered.blocks;
+    if (blocks.empty())
+        return {ordered.left, ordered.left, back};
+    const Ordered::Block* nearest = &blocks.front();
+    double distance = std::numeric_limits<double>::max();
+    for (const Ordered::Block& block : blocks) {
+        const double away = low < block.from ? block.from - low : low > block.to ? low - block.to : 0;
+        if (away < distance) {
+            distance = away;
+            nearest = &block;
+        }
+    }
+    const double left =
+        nearest->x + std::clamp(low, nearest->from, nearest->to) - nearest->from;
+    return {left, left + (high - low), back};
+}
+
+double RowPainter::spacesWidth(const Ordered& ordered, qsizetype to) const
+{
+    double width = 0;
+    for (qsizetype at = ordered.textEnd; at < std::min(to, ordered.end);) {
+        const qsizetype next = clusterEnd(ordered, at);
+        const QTextLine line = ordered.stretch->lineAt(0);
+        for (const QGlyphRun& run : line.glyphRuns(int(at - ordered.stretchStart), int(next - at))) {
+            for (const QPointF& advance : run.rawFont().advancesForGlyphIndexes(run.glyphIndexes()))
+                width += advance.x();
+        }
+        at = next;
+    }
+    return width;
+}
+
+double RowPainter::xIn(const Ordered& ordered, qsizetype position) const
+{
+    if (position <= ordered.start)
         return ordered.rightToLeft ? ordered.right : ordered.left;
     if (position >= ordered.textEnd) {
         // Into the white space that ends the row, in the line's direction.
-        double spaces = 0;
-        for (const Ordered::Cluster& cluster : clusters) {
-            if (cluster.start >= ordered.textEnd && cluster.start < std::min(position, rowEnd))
-                spaces += cluster.to - cluster.from;
-        }
+        const double spaces = spacesWidth(ordered, position);
         return ordered.rightToLeft ? ordered.left - spaces : ordered.right + spaces;
     }
     // Between two clusters: where they meet, or, where the direction turns, at the edge of
     // the one that runs the line's way (as Qt puts a cursor between two runs).
-    const auto after = std::lower_bound(
-        clusters.begin(), clusters.end(), position,
-        [](const Ordered::Cluster& cluster, qsizetype at) { return cluster.start < at; });
-    const Ordered::Cluster& next = *after;
-    const Ordered::Cluster& before = *(after - 1);
-    const bool nextBack = next.rightToLeft;
-    const bool beforeBack = before.rightToLeft;
-    const double nextLeading = next.x + (nextBack ? next.to - next.from : 0.0);
-    const double beforeTrailing = before.x + (beforeBack ? 0.0 : before.to - before.from);
-    if (std::abs(nextLeading - beforeTrailing) < 0.01 || nextBack == ordered.rightToLeft)
+    const ClusterBox next = boxOf(ordered, position);
+    const ClusterBox before = boxOf(ordered, clusterStart(ordered, position - 1));
+    const double nextLeading = next.rightToLeft ? next.right : next.left;
+    const double beforeTrailing = before.rightToLeft ? before.left : before.right;
+    if (std::abs(nextLeading - beforeTrailing) < 0.01 || next.rightToLeft == ordered.rightToLeft)
         return nextLeading;
     return beforeTrailing;
 }
 
-qsizetype RowPainter::positionIn(const Ordered& ordered, double x, qsizetype rowStart,
-                                 qsizetype rowEnd, bool onCharacter) const
+qsizetype RowPainter::positionIn(const Ordered& ordered, double x, bool onCharacter) const
 {
-    const std::vector<Ordered::Cluster>& clusters = ordered.clusters;
-    // On a cluster: the place at the edge of it nearer x, its start on its leading side (as
-    // Qt's xToCursor answers), or with `onCharacter` its start.
-    for (size_t i = 0; i < clusters.size(); ++i) {
-        const Ordered::Cluster& cluster = clusters[i];
-        const double width = cluster.to - cluster.from;
-        if (x < cluster.x || x >= cluster.x + width || cluster.start >= ordered.textEnd)
+    // On a block: the cluster under x, and of it the place at its edge nearer x, its start
+    // on its leading side (as Qt's xToCursor answers), or with `onCharacter` its start.
+    for (const Ordered::Block& block : ordered.blocks) {
+        if (x < block.x || x >= block.x + (block.to - block.from))
             continue;
+        const QTextLine line = ordered.stretch->lineAt(0);
+        const qsizetype under =
+            ordered.stretchStart +
+            line.xToCursor(block.from + (x - block.x), QTextLine::CursorOnCharacter);
+        const qsizetype cluster =
+            clusterStart(ordered, std::clamp(under, ordered.start, ordered.textEnd - 1));
         if (onCharacter)
-            return cluster.start;
-        const bool leftHalf = x < cluster.x + width / 2;
-        const qsizetype end = i + 1 < clusters.size() ? clusters[i + 1].start : rowEnd;
-        return leftHalf != cluster.rightToLeft ? cluster.start : end;
+            return cluster;
+        const ClusterBox box = boxOf(ordered, cluster);
+        const bool leftHalf = x < (box.left + box.right) / 2;
+        return leftHalf != box.rightToLeft ? cluster : clusterEnd(ordered, cluster);
     }
-    // Elsewhere (past the text, in the white space that ends the row): the place between
-    // clusters whose x is nearest.
-    qsizetype best = rowStart;
-    double distance = std::numeric_limits<double>::max();
-    for (size_t i = 0; i <= clusters.size(); ++i) {
-        const qsizetype at = i < clusters.size() ? clusters[i].start : rowEnd;
-        const double away = std::abs(xIn(ordered, at, rowEnd) - x);
-        if (away < distance - 0.01) {
-            distance = away;
-            best = at;
-        }
+    // Off the text: its start on its start side, else the place in the white space that
+    // ends the row nearest x.
+    const bool startSide = ordered.rightToLeft ? x >= ordered.right : x < ordered.left;
+    if (startSide || ordered.textEnd == ordered.end)
+        return startSide ? ordered.start : ordered.textEnd;
+    const double into = ordered.rightToLeft ? ordered.left - x : x - ordered.right;
+    qsizetype best = ordered.textEnd;
+    double spaces = 0;
+    for (qsizetype at = ordered.textEnd; at < ordered.end;) {
+        const qsizetype next = clusterEnd(ordered, at);
+        const double width = spacesWidth(ordered, next) - spaces;
+        if (into < spaces + width / 2)
+            break;
+        spaces += width;
+        best = next;
+        at = next;
     }
-    if (onCharacter && best == rowEnd && best > rowStart) {
-        // Past the text: the character at that end.
-        best = clusters.back().start;
-    }
-    return best;
+    return onCharacter && best == ordered.end ? clusterStart(ordered, ordered.end - 1) : best;
 }
 
 std::unique_ptr<QTextLayout> RowPainter::layOut(LineRow row)
@@ -426,8 +486,7 @@ QPointF RowPainter::pointOf(Place place)
     const LineRow row = m_rows.lineRowOf(place);
     const Laid laid = layoutOf(row);
     if (laid.ordered)
-        return QPointF(xIn(*laid.ordered, place.position, m_rows.rowEnd(row.line, row.rowInLine)),
-                       0);
+        return QPointF(xIn(*laid.ordered, place.position), 0);
     const auto& layout = laid.layout;
     const int at = inLayout(row, place.position, place.position == m_document.cursor());
     // Of a row that wraps around a composition, the line that holds the place; at a wrap,
@@ -444,8 +503,7 @@ Place RowPainter::placeInRow(int index, double x, bool onCharacter)
     const Laid laid = layoutOf(row);
     if (laid.ordered) {
         const Place end = rowEndPlace(row);
-        const qsizetype at =
-            positionIn(*laid.ordered, x, start, m_rows.rowEnd(row.line, row.rowInLine), onCharacter);
+        const qsizetype at = positionIn(*laid.ordered, x, onCharacter);
         return at >= end.position ? end : Place{at};
     }
     const auto& layout = laid.layout;
@@ -475,14 +533,16 @@ QRectF RowPainter::characterBox(qsizetype position)
     const LineRow row = m_rows.lineRowOf(Place{position});
     const Laid laid = layoutOf(row);
     if (laid.ordered) {
-        const std::vector<Ordered::Cluster>& clusters = laid.ordered->clusters;
-        const auto cluster = std::upper_bound(
-            clusters.begin(), clusters.end(), position,
-            [](qsizetype at, const Ordered::Cluster& c) { return at < c.start; });
-        if (cluster == clusters.begin())
-            return QRectF(xIn(*laid.ordered, position, position), 0, 0, m_rows.rowHeightOf(row.line));
-        const Ordered::Cluster& c = *(cluster - 1);
-        return QRectF(c.x, 0, c.to - c.from, m_rows.rowHeightOf(row.line));
+        const Ordered& ordered = *laid.ordered;
+        const int height = m_rows.rowHeightOf(row.line);
+        const qsizetype cluster = clusterStart(ordered, position);
+        if (cluster >= ordered.textEnd) {
+            const double a = xIn(ordered, cluster);
+            const double b = xIn(ordered, clusterEnd(ordered, cluster));
+            return QRectF(std::min(a, b), 0, std::abs(b - a), height);
+        }
+        const ClusterBox box = boxOf(ordered, cluster);
+        return QRectF(box.left, 0, box.right - box.left, height);
     }
     const auto& layout = laid.layout;
     const int from = inLayout(row, position, false);
@@ -543,50 +603,71 @@ void RowPainter::paintRow(QPainter& painter, int index, QPointF topLeft, const Q
 void RowPainter::paintOrdered(QPainter& painter, LineRow row, const Ordered& ordered,
                               QPointF topLeft, const QPalette& palette, bool caretShown)
 {
-    const qsizetype start = m_rows.rowStart(row.line, row.rowInLine);
-    const qsizetype end = m_rows.rowEnd(row.line, row.rowInLine);
+    const qsizetype start = ordered.start;
+    const qsizetype end = ordered.end;
     const QTextLine line = ordered.stretch->lineAt(0);
     const int height = m_rows.rowHeightOf(row.line);
     const double baseline = m_advances->ascent() + m_rows.extentOfLine(row.line).above;
     const double top = topLeft.y() + std::max(0.0, baseline - line.ascent());
     const qsizetype selectionStart = m_document.selectionStart();
     const qsizetype selectionEnd = m_document.selectionEnd();
-    QList<QTextLayout::FormatRange> selections;
-    if (selectionStart < end && selectionEnd > start) {
-        QTextCharFormat selected;
-        selected.setBackground(palette.brush(QPalette::Highlight));
-        selected.setForeground(palette.brush(QPalette::HighlightedText));
-        const qsizetype from = std::max(selectionStart, start);
-        selections.append({int(from - ordered.stretchStart), int(std::min(selectionEnd, end) - from),
-                           selected});
-    }
-    // Each block cut out of the stretch where it stands there, and drawn where it stands in
-    // the row.
-    for (const Ordered::Block& block : ordered.blocks) {
-        painter.save();
-        painter.setClipRect(QRectF(topLeft.x() + block.x, topLeft.y(), block.to - block.from, height),
-                            Qt::IntersectClip);
-        ordered.stretch->draw(&painter, QPointF(topLeft.x() + block.x - block.from, top),
-                              selections);
-        painter.restore();
-    }
-    for (const Ordered::Cluster& cluster : ordered.clusters) {
-        if (cluster.start >= ordered.textEnd && cluster.start >= selectionStart &&
-            cluster.start < selectionEnd) {
-            painter.fillRect(QRectF(topLeft.x() + cluster.x, topLeft.y(), cluster.to - cluster.from,
-                                    height),
+    // The row's glyphs, each run moved from where it stands in the stretch to where it stands
+    // in the row.
+    painter.save();
+    painter.setPen(palette.color(QPalette::Text));
+    for (qsizetype i = 0; i < ordered.runs.size(); ++i)
+        painter.drawGlyphRun(QPointF(topLeft.x() + ordered.shifts[size_t(i)], top),
+                             ordered.runs[i]);
+    // The selection over them: its background, and its glyphs again in their colour.
+    const qsizetype selectedFrom = std::max(selectionStart, start);
+    const qsizetype selectedTo = std::min(selectionEnd, ordered.textEnd);
+    if (selectedFrom < selectedTo) {
+        const QList<QGlyphRun> selected =
+            line.glyphRuns(int(selectedFrom - ordered.stretchStart), int(selectedTo - selectedFrom));
+        painter.setPen(palette.color(QPalette::HighlightedText));
+        for (const QGlyphRun& run : selected) {
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances =
+                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            double low = std::numeric_limits<double>::max();
+            double high = -low;
+            for (qsizetype k = 0; k < positions.size(); ++k) {
+                low = std::min(low, positions[k].x());
+                high = std::max(high, positions[k].x() + advances.value(k).x());
+            }
+            if (low > high)
+                continue;
+            double shift = 0;
+            for (const Ordered::Block& block : ordered.blocks) {
+                if (low >= block.from - 0.01 && low <= block.to + 0.01) {
+                    shift = block.x - block.from;
+                    break;
+                }
+            }
+            painter.fillRect(QRectF(topLeft.x() + shift + low, topLeft.y(), high - low, height),
                              palette.brush(QPalette::Highlight));
+            painter.drawGlyphRun(QPointF(topLeft.x() + shift, top), run);
         }
     }
+    painter.restore();
+    // The white space that ends the row, where it is selected.
+    const qsizetype spacesFrom = std::max(selectionStart, ordered.textEnd);
+    const qsizetype spacesTo = std::min(selectionEnd, end);
+    if (spacesFrom < spacesTo) {
+        const double a = xIn(ordered, spacesFrom);
+        const double b = xIn(ordered, spacesTo);
+        painter.fillRect(QRectF(topLeft.x() + std::min(a, b), topLeft.y(), std::abs(b - a), height),
+                         palette.brush(QPalette::Highlight));
+    }
     if (selectionStart <= end && selectionEnd > end && row.rowInLine + 1 == m_rows.rowsIn(row.line)) {
-        const double x = topLeft.x() + xIn(ordered, end, end);
+        const double x = topLeft.x() + xIn(ordered, end);
         const double left = ordered.rightToLeft ? x - height / 2.0 : x;
         painter.fillRect(QRectF(left, topLeft.y(), height / 2.0, height),
                          palette.brush(QPalette::Highlight));
     }
     if (caretShown && m_rows.lineRowOf(m_document.cursorPlace()) == row) {
         // As QTextLayout draws a cursor: the pixels under it inverted where the painter can.
-        const double x = topLeft.x() + xIn(ordered, m_document.cursor(), end);
+        const double x = topLeft.x() + xIn(ordered, m_document.cursor());
         const QPainter::CompositionMode mode = painter.compositionMode();
         if (painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
             painter.setCompositionMode(QPainter::RasterOp_NotDestination);

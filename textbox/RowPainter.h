@@ -5,6 +5,7 @@
 #include "TextRows.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QPalette>
 #include <QPointF>
@@ -86,28 +87,39 @@ private:
     // out as one (the whole line, or for a very long one the text around the row): there
     // each character stands where the levels of the line put it, and the row's characters
     // in the order they stand in there are its order by UAX #9 (the reordering of a row by
-    // its levels keeps the order of the line's). Its clusters are cut out of the stretch in
-    // blocks that stand together there, and set side by side; the white space that ends the
-    // row goes to its end, as UAX #9 L1 puts it.
+    // its levels keeps the order of the line's). The row's glyphs are cut out of the stretch
+    // in blocks that stand together there, and set side by side; the white space that ends
+    // the row goes to its end, as UAX #9 L1 puts it. Where a single character stands is
+    // asked of the stretch when it is needed.
     struct Ordered {
         std::shared_ptr<const QTextLayout> stretch;
         qsizetype stretchStart = 0; // in the text
-        struct Cluster {
-            qsizetype start;    // in the text
-            double from, to;    // in the stretch's line
-            double x;           // in the row: where `from` is drawn
-            bool rightToLeft;   // its glyphs run right to left
-        };
-        std::vector<Cluster> clusters; // in the text's order
+        qsizetype start = 0;        // the row
+        qsizetype textEnd = 0;      // where the white space that ends the row starts
+        qsizetype end = 0;
         struct Block {
             double from, to; // in the stretch's line
             double x;        // in the row
         };
-        std::vector<Block> blocks; // left to right
-        qsizetype textEnd = 0;     // where the white space that ends the row starts
+        std::vector<Block> blocks;  // left to right
+        // The row's glyphs as the stretch draws them, each run with how far it moves to
+        // where it stands in the row.
+        QList<QGlyphRun> runs;
+        std::vector<double> shifts;
         double left = 0, right = 0; // the edges of the row's text in the row
-        bool rightToLeft = false;
+        bool rightToLeft = false;   // the line's direction
     };
+    // Where a cluster of an ordered row is drawn in the row, and whether it runs right to
+    // left; a character that draws nothing stands where the cursor before it would.
+    struct ClusterBox {
+        double left, right;
+        bool rightToLeft;
+    };
+    ClusterBox boxOf(const Ordered& ordered, qsizetype cluster) const;
+    qsizetype clusterStart(const Ordered& ordered, qsizetype at) const;
+    qsizetype clusterEnd(const Ordered& ordered, qsizetype cluster) const;
+    // The width of the white space that ends the row, from its start to `to`.
+    double spacesWidth(const Ordered& ordered, qsizetype to) const;
     struct Laid {
         LineRow row;
         std::shared_ptr<const QTextLayout> layout;
@@ -122,9 +134,8 @@ private:
     bool runsBothWays(int line);
     std::shared_ptr<const Ordered> order(LineRow row);
     // Where a place stands in an ordered row; the place at x in it.
-    double xIn(const Ordered& ordered, qsizetype position, qsizetype rowEnd) const;
-    qsizetype positionIn(const Ordered& ordered, double x, qsizetype rowStart, qsizetype rowEnd,
-                         bool onCharacter) const;
+    double xIn(const Ordered& ordered, qsizetype position) const;
+    qsizetype positionIn(const Ordered& ordered, double x, bool onCharacter) const;
     void paintOrdered(QPainter& painter, LineRow row, const Ordered& ordered, QPointF topLeft,
                       const QPalette& palette, bool caretShown);
     // Where the input method's text goes in that row, or -1.
@@ -163,13 +174,17 @@ private:
     mutable Direction m_direction;
     // Which line last asked runs both ways, while the text is as it was.
     Direction m_bothWays;
-    // The stretch of a line last laid out for its ordered rows.
+    // The stretches last laid out for ordered rows, newest last, by their text and direction,
+    // so that an edit elsewhere, which moves them in the text, lays none out again (none laid
+    // out where the stretch reads one way); while the font and the look stay as they are.
     struct Stretch {
-        qsizetype start = -1;
-        qsizetype end = -1;
+        QString text;
+        bool rightToLeft = false;
         std::shared_ptr<const QTextLayout> layout;
     };
-    Stretch m_stretch;
+    static constexpr size_t kStretchesKept = 8;
+    std::vector<Stretch> m_stretches;
+    quint64 m_stretchesLook = 0;
 };
 
 } // namespace orvak
