@@ -98,6 +98,9 @@ void TextBoxUnicodeTest::keys_data()
         << "|" + rli + shalom + pdi + " " + olam << QStringList{"Ctrl+Delete"} << "|" + olam;
     QTest::newRow("Ctrl+Backspace takes a word with the marks after it")
         << "a " + shalom + QChar(0x200F) + pdi + "|" << QStringList{"Ctrl+Backspace"} << "a |";
+    QTest::newRow("Ctrl+Delete before French quotes takes the quote alone")
+        << QString::fromUtf16(u"|\u00AB\u202Fbonjour\u202F\u00BB x") << QStringList{"Ctrl+Delete"}
+        << QString::fromUtf16(u"|\u202Fbonjour\u202F\u00BB x");
     QTest::newRow("Ctrl+Right past an isolate and its word")
         << "|" + rli + "abc" + pdi + " d" << QStringList{"Ctrl+Right"}
         << rli + "abc" + pdi + " |d";

@@ -119,18 +119,24 @@ TextBoundaries::Run TextBoundaries::runAround(qsizetype at, bool before) const
         // zero-width space) count for nothing: a segment of them alone goes with the run
         // beside it, and white space with them is white space.
         enum class Segment { Word, Space, Other, Format };
+        // A segment with a letter or a digit is a word, though the rules may not mark it as
+        // one: one that a narrow no-break space begins, which joins words as an underscore
+        // does ("\u00AB\u202Fbonjour\u202F\u00BB" is three runs, not one).
         const auto segmentKind = [&](size_t segment) {
             if (window.startsItem[segment])
                 return Segment::Word;
             bool space = false;
+            bool other = false;
             for (qsizetype i = found[segment]; i < found[segment + 1]; ++i) {
                 const QChar unit = m_text.at(i);
+                if (unit.isLetterOrNumber())
+                    return Segment::Word;
                 if (unit.isSpace())
                     space = true;
                 else if (unit.category() != QChar::Other_Format)
-                    return Segment::Other;
+                    other = true;
             }
-            return space ? Segment::Space : Segment::Format;
+            return other ? Segment::Other : space ? Segment::Space : Segment::Format;
         };
         const size_t count = found.size() - 1;
         // The segment that holds the place asked about; a format segment's neighbour on the
