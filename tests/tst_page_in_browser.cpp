@@ -1,8 +1,8 @@
 // The saved page in a real browser: a page pasted into the editor, saved with "Save as HTML
 // file" and opened in headless Chromium shows what its author's own file shows. Real pages
-// of Debian's documentation in several languages (all declaring UTF-8, in an XML declaration
-// and a <meta http-equiv>), and pages of ours for each kind of declaration, in the encodings
-// they declare.
+// of Debian's documentation in several languages (declaring UTF-8, in an XML declaration
+// and a <meta http-equiv>), an Arabic one that a font package ships (<meta charset>), and
+// pages of ours for each kind of declaration, in the encodings they declare.
 #include "StartedEditor.h"
 
 #include <QClipboard>
@@ -157,6 +157,10 @@ void PageInBrowserTest::showsAsItsAuthorsFile_data()
     }
     QTest::newRow("Debian FAQ kernel.ru.html")
         << QStringLiteral("/usr/share/doc/debian/FAQ/ru/kernel.ru.html") << QByteArray("UTF-8");
+    QTest::newRow("Scheherazade's example, Arabic")
+        << QStringLiteral("/usr/share/doc/fonts-sil-scheherazade/web/"
+                          "Scheherazade-webfont-example.html")
+        << QByteArray("UTF-8");
 
     const QString ours = QStringLiteral(ORVAK_TEST_PAGES "/");
     const std::pair<const char*, const char*> pages[] = {
