@@ -1,6 +1,7 @@
 // A push button whose caption wraps word by word, its picture, when it has one, above it.
 #include "CaptionButton.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
@@ -14,6 +15,16 @@ void CaptionButton::setPicture(const QPixmap& picture)
 {
     m_picture = picture;
     update();
+}
+
+void CaptionButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void CaptionButton::paintEvent(QPaintEvent*)

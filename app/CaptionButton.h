@@ -6,7 +6,8 @@
 namespace orvak {
 
 // A push button whose caption wraps inside it, word by word, like the Windows buttons the
-// layouts were drawn for; with a picture, the picture sits above the caption.
+// layouts were drawn for; with a picture, the picture sits above the caption. As a Windows
+// button, it is pressed by Return and Enter while it has the focus, as by Space.
 class CaptionButton : public QPushButton {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPixmap m_picture;

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void buttons_data();
     void buttons();
     void tabOrderAndFocus();
+    void returnPressesTheFocusedButton();
     void onlyOneWindowBroughtToFront();
     void keepsItsPlaceUntilClosed();
     void typicalRoad();
@@ -108,6 +109,19 @@ void FolderOptionsWindowTest::tabOrderAndFocus()
     }
     QCOMPARE(order, (QStringList{"foldermaker", "folderemove", "folderempty", "openfolder",
                                  "Command1", "foldermaker"}));
+}
+
+void FolderOptionsWindowTest::returnPressesTheFocusedButton()
+{
+    StartedEditor editor;
+    Form2* window = editor.openOptions();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget* empty = window->findChild<QWidget*>("folderempty");
+    empty->setFocus();
+    BoxAnswerer answerer({"No"});
+    QTest::keyClick(empty, Qt::Key_Return);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("Empty"));
 }
 
 void FolderOptionsWindowTest::onlyOneWindowBroughtToFront()

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void keys();
     void longLineWrapsOnScreenOnly();
     void clearEmptiesWithoutAskingAndCanBeUndone();
+    void keysPressTheFocusedButton_data();
+    void keysPressTheFocusedButton();
     void pasteThatGetsNothingIsExplained();
     void saveShowsNoticeThenWrites();
     void saveWithoutFolderExplainsAndKeepsText();
@@ -145,6 +147,32 @@ void MainWindowUseTest::clearEmptiesWithoutAskingAndCanBeUndone()
     editor.click("clearbox");
     box->undo();
     QCOMPARE(box->toPlainText(), QString("keep me"));
+}
+
+// As on Windows, Return and Enter press the button that has the focus, as Space does; in the
+// text box, Return is a line break.
+void MainWindowUseTest::keysPressTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void MainWindowUseTest::keysPressTheFocusedButton()
+{
+    QFETCH(int, key);
+    StartedEditor editor;
+    HtmlBox* box = editor.box();
+    box->setPlainText("text");
+    QWidget* clear = editor.app.mainWindow().controls().button("clearbox");
+    clear->setFocus();
+    QCOMPARE(QApplication::focusWidget(), clear);
+    QTest::keyClick(clear, Qt::Key(key));
+    QCOMPARE(box->toPlainText(), QString());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key(key));
+    QCOMPARE(box->toPlainText(), key == Qt::Key_Space ? QString(" ") : QString("\n"));
 }
 
 void MainWindowUseTest::saveShowsNoticeThenWrites()
