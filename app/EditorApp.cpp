@@ -4,10 +4,35 @@
 #include "EditorActions.h"
 #include "FailureReport.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QSessionManager>
 
 namespace orvak {
+namespace {
+
+// Screen readers (AT-SPI on Linux, UI Automation on Windows) know the main window as a frame
+// and "Folder options" as a dialog, with their titles, as for a QMainWindow and a QDialog;
+// a plain QWidget window reached them as a filler with no name to speak.
+QAccessibleInterface* windowRoles(const QString& key, QObject* object)
+{
+    if (key == QLatin1StringView("orvak::Form1"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (key == QLatin1StringView("orvak::Form2"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    return nullptr;
+}
+
+} // namespace
+
+EditorApp::WindowRoles::WindowRoles()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(windowRoles);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 EditorApp::EditorApp(Platform& platform)
     : m_platform(platform), m_form1(platform, [this] { ShowFolderOptions(); })

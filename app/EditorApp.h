@@ -28,6 +28,11 @@ public:
     Form2* folderOptions() const { return m_form2; }
 
 private:
+    // Made before the windows: screen readers know them by the roles it gives.
+    struct WindowRoles {
+        WindowRoles();
+    };
+    WindowRoles m_roles;
     Platform& m_platform;
     QPointer<Form2> m_form2;
     Form1 m_form1;
