@@ -63,6 +63,17 @@ void CaptionButton::paintEvent(QPaintEvent*)
         painter.drawPixmap(area.center().x() - size.width() / 2 + 1, top, m_picture);
     }
     painter.drawItemText(area, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
+    if (hasFocus()) {
+        // A ring one sees: two pixels of the caption's colour just inside the frame, on the
+        // light face rather than against the artwork around the button, and from the moment
+        // the button has the focus (the style's ring shows only after a Tab, and in a blue
+        // the artwork drowns).
+        QPen ring(palette().color(QPalette::ButtonText), 2);
+        ring.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
 }
 
 } // namespace orvak
