@@ -60,6 +60,7 @@ private Q_SLOTS:
     void scrollingToTextLeavesTheCursor();
     void offsetsFallBetweenCharacters_data();
     void offsetsFallBetweenCharacters();
+    void charactersOffTheViewAreOffTheWindowAndScreen();
     void cursorPutFromOutsideIsWhereDownStarts_data();
     void cursorPutFromOutsideIsWhereDownStarts();
 
@@ -355,6 +356,39 @@ void TextBoxAccessibleTest::offsetsFallBetweenCharacters()
     QCOMPARE(shownWithAnchor(*m_box), after);
     press(m_box.get(), "x");
     QCOMPARE(shownWithAnchor(*m_box), typed);
+}
+
+// A reader that keeps to the window or to the screen (Orca's flat review keeps to the window)
+// must find the characters above and below the view outside them both: those shown are
+// inside the view.
+void TextBoxAccessibleTest::charactersOffTheViewAreOffTheWindowAndScreen()
+{
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QString("<p>line %1</p>").arg(i);
+    m_box->setPlainText(lines.join('\n'));
+    const qsizetype line = lines.first().size() + 1;
+    m_box->setCursorPosition(200 * line);
+    QCoreApplication::processEvents();
+    const QRect window(m_box->window()->mapToGlobal(QPoint(0, 0)), m_box->window()->size());
+    const QRect screen = m_box->screen()->geometry();
+    const QRect view(m_box->viewport()->mapToGlobal(QPoint(0, 0)), m_box->viewport()->size());
+    int shown = 0;
+    for (int i = 0; i < 400; i += 7) {
+        const QRect rect = textFace()->characterRect(int(i * line));
+        QVERIFY(!rect.isNull());
+        if (view.intersects(rect)) {
+            ++shown;
+            continue;
+        }
+        QVERIFY2(!window.intersects(rect) && !screen.intersects(rect),
+                 qPrintable(QStringLiteral("line %1 at y %2, the window from %3 to %4")
+                                .arg(i)
+                                .arg(rect.y())
+                                .arg(window.top())
+                                .arg(window.bottom())));
+    }
+    QVERIFY(shown > 0 && shown < 10);
 }
 
 // Down goes on from the column the cursor was put at from outside, not from the one an

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void readByUnit();
     void sayAll();
     void caretRoutedInsideAnEmoji();
+    void flatReviewFindsTheRowsShown();
 };
 
 namespace {
@@ -222,6 +223,42 @@ void TextBoxAtSpiTest::caretRoutedInsideAnEmoji()
     QTRY_COMPARE(box->cursorPosition(), qsizetype(1));
     QTest::keyClicks(box.get(), "x");
     QCOMPARE(box->toPlainText(), "ax" + smile + "b");
+}
+
+// Orca's flat review on a long page, the caret routed far down: its searches, which keep to
+// the window, find the rows on screen and no others, in a few dozen questions (they fetched
+// every row below the view while those stood just under the box, inside the window).
+void TextBoxAtSpiTest::flatReviewFindsTheRowsShown()
+{
+    // The box at the top of a taller window, as in the main window, buttons below it.
+    QWidget window;
+    window.resize(529, 640);
+    HtmlBox* box = shownBox().release();
+    box->setParent(&window);
+    box->setGeometry(0, 0, 529, 409);
+    box->show();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i)
+        lines << QString("<p>line %1</p>").arg(i, 5, 10, QChar('0'));
+    box->setPlainText(lines.join('\n'));
+    const int line = int(lines.first().size()) + 1;
+    QTRY_VERIFY(QAccessible::isActive());
+    const QJsonObject found = screenReader("screen_reader_flat_review.py", 6000 * line);
+    QVERIFY2(found.contains("first"), QJsonDocument(found).toJson().constData());
+    QTRY_COMPARE(box->cursorPosition(), qsizetype(6000 * line));
+    const qsizetype first = box->positionAt(QPoint(5, 5));
+    const qsizetype last = box->positionAt(QPoint(5, box->viewport()->height() - 5));
+    QVERIFY2(found["first"].toInt() <= first + line && found["first"].toInt() >= first - line &&
+                 found["last"].toInt() >= last - line && found["last"].toInt() <= last + 2 * line,
+             qPrintable(QStringLiteral("found %1 to %2, shown %3 to %4")
+                            .arg(found["first"].toInt())
+                            .arg(found["last"].toInt())
+                            .arg(first)
+                            .arg(last)));
+    QVERIFY2(found["asked"].toInt() < 80, QJsonDocument(found).toJson().constData());
 }
 
 QTEST_MAIN(TextBoxAtSpiTest)

@@ -7,6 +7,7 @@
 #include "TextUnits.h"
 
 #include <QAccessibleWidget>
+#include <QScreen>
 #include <climits>
 
 namespace orvak {
@@ -127,7 +128,25 @@ public:
     QRect characterRect(int offset) const override
     {
         const QRect rect = box()->characterRect(offset);
-        return rect.isNull() ? rect : rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
+        if (rect.isNull())
+            return rect;
+        QRect global = rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
+        const QRect view = box()->viewport()->rect();
+        if (rect.bottom() >= view.top() && rect.top() <= view.bottom())
+            return global;
+        // Off the view, above or below: past the window and past its screen, so that a reader
+        // that keeps to either finds only the characters shown. (Left just under the box,
+        // a character below was inside the window: Orca's flat review, which keeps to it,
+        // fetched every row of a long page.)
+        const QWidget* window = box()->window();
+        const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+        const QScreen* screen = window->screen();
+        const QRect screenRect = screen ? screen->geometry() : windowRect;
+        if (rect.bottom() < view.top())
+            global.moveBottom(std::min(windowRect.top(), screenRect.top()) - 1);
+        else
+            global.moveTop(std::max(windowRect.bottom(), screenRect.bottom()) + 1);
+        return global;
     }
     int offsetAtPoint(const QPoint& point) const override
     {
