@@ -85,6 +85,7 @@ private Q_SLOTS:
     void changeCopiesNothing();
     void wholeTextsGoAndComeBackUncopied();
     void largeInsertionsAreUndoneUncopied();
+    void typingRunIsOnePiece();
     void lineBreaksBecomeOne_data();
     void lineBreaksBecomeOne();
 };
@@ -290,6 +291,25 @@ void TextDocumentTest::largeInsertionsAreUndoneUncopied()
     QCOMPARE(document.text().toString(), QString("abc"));
     document.redo();
     QCOMPARE(document.text().toString(), "ab" + pasted + "kc");
+}
+
+// Keys typed in one place go on in one piece of the store's own block, however many: each
+// key made a piece of its own, and a key before them cost more with every piece after it.
+void TextDocumentTest::typingRunIsOnePiece()
+{
+    TextDocument document;
+    load(document, "before|after");
+    const qsizetype pieces = document.text().pieceCount();
+    for (int i = 0; i < 10000; ++i)
+        document.replaceSelection(QString(QChar(u'a' + i % 26)), UndoAs::Typing);
+    QCOMPARE(document.size(), 10000 + 11);
+    QVERIFY2(document.text().pieceCount() <= pieces + 2,
+             qPrintable(QString::number(document.text().pieceCount())));
+    // And Undo takes the run back whole, Redo puts it again.
+    document.undo();
+    QCOMPARE(shown(document), QString("before|after"));
+    document.redo();
+    QCOMPARE(document.size(), 10000 + 11);
 }
 
 void TextDocumentTest::lineBreaksBecomeOne_data()

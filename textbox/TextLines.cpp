@@ -60,8 +60,14 @@ void TextLines::replace(qsizetype position, qsizetype removed, const Inserted& i
     const TextSlice gone =
         m_watcher && removed > 0 ? m_text->slice(position, removed) : TextSlice();
     const Excerpt* const known = inserted.excerpt;
-    if (known)
+    if (known && known->mark() == 0 && known->size() < TextStore::kTakenFrom) {
+        // A small text given (a key, a short paste) is copied into the store's own block,
+        // where a run of typing goes on in one piece; taken as it is, each key was a piece.
+        const QString given = known->text().toString();
+        m_text->replace(position, removed, QStringView(given));
+    } else if (known) {
         m_text->replace(position, removed, known->text());
+    }
     else if (inserted.string)
         m_text->replace(position, removed, *inserted.string);
     else
