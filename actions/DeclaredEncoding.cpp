@@ -120,15 +120,21 @@ bool isLetter(int byte)
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
+std::string lowercased(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(lowered(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
 std::string_view nameForLabel(std::string_view label)
 {
     while (!label.empty() && isSpace(static_cast<unsigned char>(label.front())))
         label.remove_prefix(1);
     while (!label.empty() && isSpace(static_cast<unsigned char>(label.back())))
         label.remove_suffix(1);
-    std::string lower(label);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(lowered(static_cast<unsigned char>(c))); });
+    const std::string lower = lowercased(label);
     if (lower.empty())
         return {};
     for (const Labels& encoding : kEncodings) {
@@ -414,10 +420,7 @@ std::string_view xmlEncoding(Source in)
             break;
         declaration.push_back(static_cast<char>(byte));
     }
-    std::string lower = declaration;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(lowered(static_cast<unsigned char>(c))); });
-    size_t at = lower.find("encoding"sv, kStart.size());
+    size_t at = lowercased(declaration).find("encoding"sv, kStart.size());
     if (at == std::string::npos)
         return {};
     at += 8;

@@ -1,11 +1,12 @@
 // Which encoding a page declares and is saved in: the prescan against the HTML standard's own
 // rules and examples, the labels against the Encoding Standard, the choice for each kind of
 // page, and the bytes saved by the real platform read back as a browser reads them.
+#include "BoxAnswerer.h"
 #include "DeclaredEncoding.h"
 #include "DesktopPlatform.h"
 #include "EditorActions.h"
-#include "BoxAnswerer.h"
 #include "TempDataHome.h"
+#include "Windows1252Table.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -26,13 +27,6 @@ private:
     QString m_text;
 };
 
-// Windows-1252's bytes 0x80 to 0x9F, from the code page's published table; 0 is unassigned
-// (the Encoding Standard reads those as the C1 control of the same number).
-const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // The encoding a browser reads a local page's bytes in: a byte order mark first, then the
 // declaration its prescan finds in the first 1024 bytes, then one met further on (the
 // parser changes to it), else Windows-1252.
@@ -42,8 +36,8 @@ QString browserEncoding(const QByteArray& bytes)
         return QStringLiteral("UTF-8");
     if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
         return QStringLiteral("UTF-16");
-    if (const QLatin1StringView early = prescanEncoding(QByteArrayView(bytes).first(
-            std::min<qsizetype>(bytes.size(), 1024)));
+    if (const QLatin1StringView early =
+            prescanEncoding(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 1024)));
         !early.isEmpty()) {
         return early;
     }
@@ -70,7 +64,8 @@ QString readAsBrowser(const QByteArray& bytes)
             else if (encoding != u"windows-1252")
                 decoded += QChar(0xFFFD);
             else if (byte < 0xA0)
-                decoded += QChar(kHigh[byte - 0x80] ? kHigh[byte - 0x80] : char16_t(byte));
+                decoded += QChar(kWindows1252High[byte - 0x80] ? kWindows1252High[byte - 0x80]
+                                                               : char16_t(byte));
             else
                 decoded += QChar(byte);
         }
@@ -135,8 +130,7 @@ void DeclaredEncodingTest::labels_data()
     QTest::newRow("empty") << QByteArray("") << "";
     QTest::newRow("a space inside") << QByteArray("utf 8") << "";
     QTest::newRow("vertical tab is no white space") << QByteArray("\vutf-8") << "";
-    QTest::newRow("a name that is no label") << QByteArray("iso-8859-1-windows-3.1-latin-1")
-                                             << "";
+    QTest::newRow("a name that is no label") << QByteArray("iso-8859-1-windows-3.1-latin-1") << "";
 }
 
 void DeclaredEncodingTest::labels()
@@ -160,7 +154,8 @@ void DeclaredEncodingTest::prescan_data()
     QTest::newRow("a line break after meta") << QByteArray("<meta\ncharset=big5>") << "Big5";
     QTest::newRow("metacharset is another tag") << QByteArray("<metacharset=big5>") << "";
     QTest::newRow("http-equiv, then content")
-        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-5\">")
+        << QByteArray(
+               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-5\">")
         << "ISO-8859-5";
     QTest::newRow("content, then http-equiv")
         << QByteArray("<meta content=\"text/html; charset=koi8-r\" http-equiv=content-type>")
@@ -187,8 +182,8 @@ void DeclaredEncodingTest::prescan_data()
     QTest::newRow("charset after content wins")
         << QByteArray("<meta http-equiv=content-type content=\"charset=utf-8\" charset=gbk>")
         << "GBK";
-    QTest::newRow("a charset with no value") << QByteArray("<meta charset><meta charset=gbk>")
-                                             << "GBK";
+    QTest::newRow("a charset with no value")
+        << QByteArray("<meta charset><meta charset=gbk>") << "GBK";
     QTest::newRow("inside a comment")
         << QByteArray("<!-- <meta charset=utf-8> --><meta charset=gbk>") << "GBK";
     QTest::newRow("<!--> ends its comment") << QByteArray("<!--><meta charset=gbk>") << "GBK";
@@ -369,8 +364,8 @@ void DeclaredEncodingTest::savedPageReadsAsTyped()
     const QString letters = QString::fromUtf16(u"caf\u00e9 \u00a0\u2013\u2019 \u0434\u0430 "
                                                u"\u05e9\u05dc\u05d5\u05dd \u65e5\u672c "
                                                u"\u2603 \U0001F600");
-    const QString text = QString::fromUtf8(bytes) + "\r\n<p>" + letters + "</p>\n<p>" +
-                         letters + "</p>";
+    const QString text =
+        QString::fromUtf8(bytes) + "\r\n<p>" + letters + "</p>\n<p>" + letters + "</p>";
     TempDataHome home;
     QVERIFY(home.makeStorage());
     DesktopPlatform platform{home.mapping()};

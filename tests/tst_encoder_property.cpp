@@ -2,6 +2,7 @@
 // encoding (Windows-1252, UTF-8, ASCII), line breaks come out as CR LF, and decoding the bytes
 // and resolving the character references gives the text back.
 #include "PageEncoders.h"
+#include "Windows1252Table.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -11,15 +12,9 @@ using namespace orvak;
 
 namespace {
 
-// Windows-1252 bytes 0x80 to 0x9F, from the code page's published table; 0 is unassigned.
-const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool unassigned(unsigned char byte)
 {
-    return byte >= 0x80 && byte < 0xA0 && kHigh[byte - 0x80] == 0;
+    return byte >= 0x80 && byte < 0xA0 && kWindows1252High[byte - 0x80] == 0;
 }
 
 // Bytes back to text by `plain` (Windows-1252's table, or ASCII), "&#N;" back to the
@@ -43,7 +38,8 @@ QString decodeBytes(const QByteArray& bytes, bool ascii)
             }
             i = end;
         } else {
-            text += QChar(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t(byte));
+            text +=
+                QChar(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t(byte));
         }
     }
     return text;
@@ -85,7 +81,8 @@ QString randomPiece(QRandomGenerator& random)
     case 2:
         return QString(QChar(char16_t(0x80 + random.bounded(0x80))));
     case 3:
-        return QString(QChar(kHigh[random.bounded(32)] ? kHigh[random.bounded(32)] : u'x'));
+        return QString(QChar(
+            kWindows1252High[random.bounded(32)] ? kWindows1252High[random.bounded(32)] : u'x'));
     case 4:
         return QString(QChar(char16_t(0x100 + random.bounded(0xD800 - 0x100))));
     case 5:
@@ -119,8 +116,8 @@ QString decode(PageEncoding encoding, const QByteArray& bytes)
     case PageEncoding::AsciiWithReferences:
         return decodeBytes(bytes, true);
     case PageEncoding::Utf8: {
-        QStringDecoder utf8(QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         return utf8(bytes);
     }
     }

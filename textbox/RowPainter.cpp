@@ -100,6 +100,32 @@ bool hangs(QChar ch)
     return ch == u' ';
 }
 
+// Each glyph of a run, from where it starts to where its advance ends in its line.
+std::vector<std::pair<double, double>> glyphSpans(const QGlyphRun& run)
+{
+    const QList<QPointF> positions = run.positions();
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+    std::vector<std::pair<double, double>> spans;
+    for (qsizetype k = 0; k < positions.size(); ++k)
+        spans.push_back({positions[k].x(), positions[k].x() + advances.value(k).x()});
+    return spans;
+}
+
+// What glyph runs cover in their line, from the leftmost glyph to the rightmost; the first
+// beyond the second where they hold none.
+std::pair<double, double> extentOf(const QList<QGlyphRun>& runs)
+{
+    double low = std::numeric_limits<double>::max();
+    double high = -low;
+    for (const QGlyphRun& run : runs) {
+        for (const auto& [left, right] : glyphSpans(run)) {
+            low = std::min(low, left);
+            high = std::max(high, right);
+        }
+    }
+    return {low, high};
+}
+
 } // namespace
 
 RowPainter::RowPainter(const TextDocument& document, TextRows& rows)
@@ -243,20 +269,11 @@ std::shared_ptr<const RowPainter::Ordered> RowPainter::order(LineRow row)
     // The row's glyphs as they stand in the stretch, in the runs Qt draws them in, gathered
     // into blocks of those that stand side by side.
     std::vector<std::pair<double, double>> spans;
-    std::vector<double> runStarts;
     if (textEnd > start) {
-        const QTextLine line = layout->lineAt(0);
-        ordered->runs = line.glyphRuns(int(start - from), int(textEnd - start));
+        ordered->runs = layout->lineAt(0).glyphRuns(int(start - from), int(textEnd - start));
         for (const QGlyphRun& run : ordered->runs) {
-            const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances =
-                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-            double first = std::numeric_limits<double>::max();
-            for (qsizetype k = 0; k < positions.size(); ++k) {
-                spans.push_back({positions[k].x(), positions[k].x() + advances.value(k).x()});
-                first = std::min(first, positions[k].x());
-            }
-            runStarts.push_back(first);
+            const std::vector<std::pair<double, double>> glyphs = glyphSpans(run);
+            spans.insert(spans.end(), glyphs.begin(), glyphs.end());
         }
     }
     std::sort(spans.begin(), spans.end());
@@ -278,16 +295,8 @@ std::shared_ptr<const RowPainter::Ordered> RowPainter::order(LineRow row)
         x += block.to - block.from;
     }
     // A run of glyphs stands together in the stretch: within one block.
-    for (const double first : runStarts) {
-        double shift = 0;
-        for (const Ordered::Block& block : ordered->blocks) {
-            if (first >= block.from - 0.01 && first <= block.to + 0.01) {
-                shift = block.x - block.from;
-                break;
-            }
-        }
-        ordered->shifts.push_back(shift);
-    }
+    for (const QGlyphRun& run : ordered->runs)
+        ordered->shifts.push_back(shiftAt(*ordered, extentOf({run}).first));
     return ordered;
 }
 
@@ -311,37 +320,38 @@ RowPainter::ClusterBox RowPainter::boxOf(const Ordered& ordered, qsizetype clust
 {
     const QTextLine line = ordered.stretch->lineAt(0);
     const int inStretch = int(cluster - ordered.stretchStart);
-    double low = std::numeric_limits<double>::max();
-    double high = -low;
-    bool back = ordered.rightToLeft;
-    for (const QGlyphRun& run :
-         line.glyphRuns(inStretch, int(clusterEnd(ordered, cluster) - cluster))) {
-        back = run.isRightToLeft();
-        const QList<QPointF> positions = run.positions();
-        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-        for (qsizetype k = 0; k < positions.size(); ++k) {
-            low = std::min(low, positions[k].x());
-            high = std::max(high, positions[k].x() + advances.value(k).x());
-        }
-    }
+    const QList<QGlyphRun> runs =
+        line.glyphRuns(inStretch, int(clusterEnd(ordered, cluster) - cluster));
+    const bool back = runs.isEmpty() ? ordered.rightToLeft : runs.back().isRightToLeft();
+    auto [low, high] = extentOf(runs);
     if (low > high)
         low = high = line.cursorToX(inStretch);
     // Into the row, through the block it stands in (or the nearest one).
-    const std::vector<Ordered::Block>& blocks = ordered.blocks;
-    if (blocks.empty())
+    const Ordered::Block* block = blockAt(ordered, low);
+    if (!block)
         return {ordered.left, ordered.left, back};
-    const Ordered::Block* nearest = &blocks.front();
+    const double left = block->x + std::clamp(low, block->from, block->to) - block->from;
+    return {left, left + (high - low), back};
+}
+
+const RowPainter::Ordered::Block* RowPainter::blockAt(const Ordered& ordered, double x) const
+{
+    const Ordered::Block* nearest = nullptr;
     double distance = std::numeric_limits<double>::max();
-    for (const Ordered::Block& block : blocks) {
-        const double away = low < block.from ? block.from - low : low > block.to ? low - block.to : 0;
+    for (const Ordered::Block& block : ordered.blocks) {
+        const double away = x < block.from ? block.from - x : x > block.to ? x - block.to : 0;
         if (away < distance) {
             distance = away;
             nearest = &block;
         }
     }
-    const double left =
-        nearest->x + std::clamp(low, nearest->from, nearest->to) - nearest->from;
-    return {left, left + (high - low), back};
+    return nearest;
+}
+
+double RowPainter::shiftAt(const Ordered& ordered, double x) const
+{
+    const Ordered::Block* block = blockAt(ordered, x);
+    return block ? block->x - block->from : 0;
 }
 
 double RowPainter::spacesWidth(const Ordered& ordered, qsizetype to) const
@@ -349,11 +359,9 @@ double RowPainter::spacesWidth(const Ordered& ordered, qsizetype to) const
     double width = 0;
     for (qsizetype at = ordered.textEnd; at < std::min(to, ordered.end);) {
         const qsizetype next = clusterEnd(ordered, at);
-        const QTextLine line = ordered.stretch->lineAt(0);
-        for (const QGlyphRun& run : line.glyphRuns(int(at - ordered.stretchStart), int(next - at))) {
-            for (const QPointF& advance : run.rawFont().advancesForGlyphIndexes(run.glyphIndexes()))
-                width += advance.x();
-        }
+        const auto [low, high] = extentOf(
+            ordered.stretch->lineAt(0).glyphRuns(int(at - ordered.stretchStart), int(next - at)));
+        width += std::max(0.0, high - low);
         at = next;
     }
     return width;
@@ -626,24 +634,10 @@ void RowPainter::paintOrdered(QPainter& painter, LineRow row, const Ordered& ord
             line.glyphRuns(int(selectedFrom - ordered.stretchStart), int(selectedTo - selectedFrom));
         painter.setPen(palette.color(QPalette::HighlightedText));
         for (const QGlyphRun& run : selected) {
-            const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances =
-                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-            double low = std::numeric_limits<double>::max();
-            double high = -low;
-            for (qsizetype k = 0; k < positions.size(); ++k) {
-                low = std::min(low, positions[k].x());
-                high = std::max(high, positions[k].x() + advances.value(k).x());
-            }
+            const auto [low, high] = extentOf({run});
             if (low > high)
                 continue;
-            double shift = 0;
-            for (const Ordered::Block& block : ordered.blocks) {
-                if (low >= block.from - 0.01 && low <= block.to + 0.01) {
-                    shift = block.x - block.from;
-                    break;
-                }
-            }
+            const double shift = shiftAt(ordered, low);
             painter.fillRect(QRectF(topLeft.x() + shift + low, topLeft.y(), high - low, height),
                              palette.brush(QPalette::Highlight));
             painter.drawGlyphRun(QPointF(topLeft.x() + shift, top), run);

@@ -116,6 +116,10 @@ private:
         bool rightToLeft;
     };
     ClusterBox boxOf(const Ordered& ordered, qsizetype cluster) const;
+    // The block that stands at x in the stretch, or the nearest; none in a row of no glyphs.
+    const Ordered::Block* blockAt(const Ordered& ordered, double x) const;
+    // How far what stands at x in the stretch moves to stand in the row.
+    double shiftAt(const Ordered& ordered, double x) const;
     qsizetype clusterStart(const Ordered& ordered, qsizetype at) const;
     qsizetype clusterEnd(const Ordered& ordered, qsizetype cluster) const;
     // The width of the white space that ends the row, from its start to `to`.
