@@ -6,6 +6,8 @@
 #include "BoxTestCase.h"
 #include "TextBoxDriver.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <fribidi.h>
 
@@ -14,55 +16,57 @@ using namespace orvak::testing;
 
 namespace {
 
-// FriBidi's resolved level of each character of a paragraph (one code unit a character).
-std::vector<int> fribidiLevels(const QString& line)
+// A paragraph as FriBidi resolves it (one code unit a character): each character's type and
+// level, and the paragraph's direction; no levels where it failed.
+struct Resolved {
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiLevel> levels;
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+};
+
+Resolved fribidiResolve(const QString& line)
 {
     std::vector<FriBidiChar> text;
     for (const QChar ch : line)
         text.push_back(ch.unicode());
     const auto size = FriBidiStrIndex(text.size());
-    std::vector<FriBidiCharType> types(text.size());
+    Resolved resolved{std::vector<FriBidiCharType>(text.size()),
+                      std::vector<FriBidiLevel>(text.size())};
     std::vector<FriBidiBracketType> brackets(text.size());
-    std::vector<FriBidiLevel> levels(text.size());
-    fribidi_get_bidi_types(text.data(), size, types.data());
-    fribidi_get_bracket_types(text.data(), size, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), size, &direction,
-                                            levels.data()) == 0)
-        return std::vector<int>(text.size(), -1);
-    return std::vector<int>(levels.begin(), levels.end());
+    fribidi_get_bidi_types(text.data(), size, resolved.types.data());
+    fribidi_get_bracket_types(text.data(), size, resolved.types.data(), brackets.data());
+    // It returns the highest level plus one, or 0 when it failed.
+    if (fribidi_get_par_embedding_levels_ex(resolved.types.data(), brackets.data(), size,
+                                            &resolved.direction, resolved.levels.data()) == 0)
+        resolved.levels.clear();
+    return resolved;
 }
 
-// The logical positions of a row's characters from left to right, by FriBidi; the text has
-// one code unit a character.
+// FriBidi's resolved level of each character of a paragraph; -1 each where it failed.
+std::vector<int> fribidiLevels(const QString& line)
+{
+    const Resolved resolved = fribidiResolve(line);
+    if (resolved.levels.empty())
+        return std::vector<int>(size_t(line.size()), -1);
+    return std::vector<int>(resolved.levels.begin(), resolved.levels.end());
+}
+
+// The logical positions of a row's characters from left to right (FriBidi lays out
+// right-to-left paragraphs left to right too), its levels reordered by L1 and L2.
 std::vector<qsizetype> fribidiOrder(const QString& line, qsizetype rowStart, qsizetype rowEnd)
 {
-    const auto size = FriBidiStrIndex(line.size());
-    std::vector<FriBidiChar> text;
-    for (const QChar ch : line)
-        text.push_back(ch.unicode());
-    std::vector<FriBidiCharType> types(text.size());
-    std::vector<FriBidiBracketType> brackets(text.size());
-    std::vector<FriBidiLevel> levels(text.size());
-    fribidi_get_bidi_types(text.data(), size, types.data());
-    fribidi_get_bracket_types(text.data(), size, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_ON;
-    // Each returns the highest level plus one, or 0 when it failed: no order then.
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), size, &direction,
-                                            levels.data()) == 0)
+    Resolved resolved = fribidiResolve(line);
+    if (resolved.levels.empty())
         return {};
-    std::vector<FriBidiStrIndex> map(text.size());
-    for (FriBidiStrIndex i = 0; i < size; ++i)
-        map[size_t(i)] = i;
-    if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(),
+    std::vector<FriBidiStrIndex> map(size_t(line.size()));
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = FriBidiStrIndex(i);
+    if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, resolved.types.data(),
                              FriBidiStrIndex(rowEnd - rowStart), FriBidiStrIndex(rowStart),
-                             direction, levels.data(), nullptr, map.data()) == 0)
+                             resolved.direction, resolved.levels.data(), nullptr,
+                             map.data()) == 0)
         return {};
-    std::vector<qsizetype> order;
-    for (qsizetype i = rowStart; i < rowEnd; ++i)
-        order.push_back(map[size_t(i)]);
-    // The visual order left to right, as FriBidi lays out right-to-left paragraphs too.
-    return order;
+    return std::vector<qsizetype>(map.begin() + rowStart, map.begin() + rowEnd);
 }
 
 // The same row as the box draws it: its characters by where they stand, left to right.
@@ -100,6 +104,8 @@ class TextBoxBidiTest : public BoxTestCase {
 private Q_SLOTS:
     void rowsInTheLinesOrder_data();
     void rowsInTheLinesOrder();
+    void longLinesInTheLinesOrder_data();
+    void longLinesInTheLinesOrder();
     void homeGoesToTheRowsStartEdge();
     void clicksAndTheCursorAgree();
 };
@@ -149,6 +155,61 @@ void TextBoxBidiTest::rowsInTheLinesOrder()
         }
     }
     QVERIFY(rowsSeen > 50);
+}
+
+// Each row of the box's first line in its order, against FriBidi's over the whole line.
+static void compareRows(HtmlBox& box, const QString& line)
+{
+    const std::vector<qsizetype> starts = box.rowStarts(0);
+    QVERIFY(starts.size() > 1);
+    for (size_t row = 0; row < starts.size(); ++row) {
+        const qsizetype start = starts[row];
+        const qsizetype end = row + 1 < starts.size() ? starts[row + 1] : line.size();
+        const std::vector<qsizetype> expected = fribidiOrder(line, start, end);
+        const std::vector<qsizetype> actual = shownOrder(box, start, end);
+        QVERIFY2(actual == expected,
+                 qPrintable(QStringLiteral("row %1 [%2, %3): shown \"%4\", UAX #9 \"%5\"")
+                                .arg(row)
+                                .arg(start)
+                                .arg(end)
+                                .arg(shown(line, actual), shown(line, expected))));
+    }
+}
+
+// A line is laid out whole up to 4 Ki units, and past that in groups of rows: rows on both
+// sides of that size agree with FriBidi, and still after a paste larger than the whole-line
+// limit in the middle, and its Undo.
+void TextBoxBidiTest::longLinesInTheLinesOrder_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    for (const qsizetype size : {4095, 4097, 12000})
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TextBoxBidiTest::longLinesInTheLinesOrder()
+{
+    QFETCH(qsizetype, size);
+    const QString piece = QString::fromUtf16(
+        u"<li>\u05E9\u05DC\u05D5\u05DD, world (123) \u05E2\u05D5\u05DC\u05DD 2027</li> ");
+    const QString line = piece.repeated(size / piece.size() + 1).left(size);
+    m_box->setPlainText(line);
+    QCoreApplication::processEvents();
+    compareRows(*m_box, line);
+    if (QTest::currentTestFailed())
+        return;
+    const QString pasted = QString::fromUtf16(u"(\u05D4\u05E2\u05E8\u05D4) 50% \u05E2\u05D5\u05DC\u05DD ")
+                               .repeated(5000 / 20);
+    m_box->setCursorPosition(size / 2);
+    QGuiApplication::clipboard()->setText(pasted);
+    press(m_box.get(), "Ctrl+V");
+    QCoreApplication::processEvents();
+    QCOMPARE(m_box->toPlainText(), QString(line).insert(size / 2, pasted));
+    compareRows(*m_box, m_box->toPlainText());
+    if (QTest::currentTestFailed())
+        return;
+    press(m_box.get(), "Ctrl+Z");
+    QCoreApplication::processEvents();
+    compareRows(*m_box, line);
 }
 
 // Home on a right-to-left row that begins with a number puts the cursor at the row's right
