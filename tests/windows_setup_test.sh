@@ -80,12 +80,21 @@ bash "$(dirname "$0")/windows_installed_test.sh" "$folder/bin/orvak-html-editor.
 # registration and the shortcut. Asked on the screen, Cancel stops the setup the same way.
 exe="$folder/bin/orvak-html-editor.exe"
 start_program() {
-  env -u WINEPATH "$wine" "$exe" -platform windows >/dev/null 2>&1 &
-  program=$!
-  for _ in $(seq 600); do
-    xdotool search --name '^creation$' >/dev/null 2>&1 && return 0
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
+  local attempt
+  for attempt in 1 2; do
+    # A Wine server still going down after the last program was killed takes a program
+    # started meanwhile with it: it is waited for first.
+    /usr/lib/wine/wineserver -w 2>/dev/null
+    env -u WINEPATH "$wine" "$exe" -platform windows >/dev/null 2>&1 &
+    program=$!
+    for _ in $(seq 600); do
+      xdotool search --name '^creation$' >/dev/null 2>&1 && return 0
+      kill -0 "$program" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Still running without its first box: no second try.
+    kill -0 "$program" 2>/dev/null && break
+    [ "$attempt" -eq 1 ] && echo "windows_setup: the program ended before its first box; started again"
   done
   fail "the installed program did not start"
   return 1
